@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Configures and builds one build folder: scripts/build.sh [FOLDER] [extra cmake options...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+folder=${1:-build}
+shift || true
+jobs=$(nproc)
+cmake -S "$here" -B "$here/$folder" -G Ninja "$@" > "$here/$folder.configure.log" 2>&1 || {
+  cat "$here/$folder.configure.log"; exit 1; }
+cmake --build "$here/$folder" --parallel "$jobs"
