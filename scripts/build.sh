@@ -5,6 +5,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 folder=${1:-build}
 shift || true
 jobs=$(nproc)
-cmake -S "$here" -B "$here/$folder" -G Ninja "$@" > "$here/$folder.configure.log" 2>&1 || {
-  cat "$here/$folder.configure.log"; exit 1; }
+mkdir -p "$here/$folder"
+cmake -S "$here" -B "$here/$folder" -G Ninja "$@" > "$here/$folder/configure.log" 2>&1 || {
+  cat "$here/$folder/configure.log"; exit 1; }
 cmake --build "$here/$folder" --parallel "$jobs"

@@ -77,8 +77,8 @@ void Log::Write(LogType type, std::string_view message) {
         std::lock_guard lock(state.mutex);
         listeners = state.listeners;
     }
-    const bool severe = type == LogType::Error || type == LogType::Assert ||
-                        type == LogType::Exception;
+    const bool severe =
+        type == LogType::Error || type == LogType::Assert || type == LogType::Exception;
     std::string trace = severe && !listeners->empty() ? StackTrace() : std::string();
     if (state.standardError.load(std::memory_order_relaxed)) {
         std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(message.size()),
@@ -118,8 +118,14 @@ void Log::RemoveListener(int id) {
     state.listeners = std::move(copy);
 }
 
-void Log::SetEnabled(bool enabled) { State().enabled.store(enabled); }
-bool Log::Enabled() { return State().enabled.load(); }
-void Log::SetStandardErrorSink(bool enabled) { State().standardError.store(enabled); }
+void Log::SetEnabled(bool enabled) {
+    State().enabled.store(enabled);
+}
+bool Log::Enabled() {
+    return State().enabled.load();
+}
+void Log::SetStandardErrorSink(bool enabled) {
+    State().standardError.store(enabled);
+}
 
 }  // namespace Engine

@@ -15,7 +15,7 @@ const char* LogTypeName(LogType type);
 // The engine's log: one process-wide stream of messages with listeners.
 // Callable from any thread; listeners hear each message on the thread that wrote it.
 class Log {
-public:
+  public:
     using Listener =
         std::function<void(std::string_view message, std::string_view stackTrace, LogType type)>;
 

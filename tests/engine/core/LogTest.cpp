@@ -23,10 +23,11 @@ TEST(EngineLog, ListenersHearEveryTypeAndSevereOnesCarryAStack) {
     Engine::Log::RemoveListener(id);
     Engine::Log::Info("after removal");
 
-    std::vector<std::pair<Engine::LogType, bool>> expected = {
-        {Engine::LogType::Log, false},    {Engine::LogType::Warning, false},
-        {Engine::LogType::Error, true},   {Engine::LogType::Assert, true},
-        {Engine::LogType::Exception, true}};
+    std::vector<std::pair<Engine::LogType, bool>> expected = {{Engine::LogType::Log, false},
+                                                              {Engine::LogType::Warning, false},
+                                                              {Engine::LogType::Error, true},
+                                                              {Engine::LogType::Assert, true},
+                                                              {Engine::LogType::Exception, true}};
     EXPECT_EQ(heard, expected);
 }
 
@@ -42,12 +43,12 @@ TEST(EngineLog, SwitchedOffNothingIsHeard) {
 
 TEST(EngineLog, ListenerMayLogAndManyThreadsMayWrite) {
     Testing::LogCapture capture;
-    int id = Engine::Log::AddListener([](std::string_view message, std::string_view,
-                                         Engine::LogType) {
-        if (message == "ping") {
-            Engine::Log::Info("pong");
-        }
-    });
+    int id =
+        Engine::Log::AddListener([](std::string_view message, std::string_view, Engine::LogType) {
+            if (message == "ping") {
+                Engine::Log::Info("pong");
+            }
+        });
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         threads.emplace_back([] {

@@ -1,0 +1,96 @@
+#include "app/CommandLine.hpp"
+
+#include <charconv>
+
+namespace Skarden {
+
+namespace {
+
+template <class T>
+bool ParseNumber(const std::string& text, T& out) {
+    const char* end = text.data() + text.size();
+    auto [pointer, code] = std::from_chars(text.data(), end, out);
+    return code == std::errc() && pointer == end;
+}
+
+}  // namespace
+
+const char* UsageText() {
+    return "usage: skarden [options]\n"
+           "  --headless         run without a window\n"
+           "  --scene PATH       scene resource to start (default Scenes/Demo)\n"
+           "  --frames N         stop after N frames (default: run until the game quits)\n"
+           "  --frame-rate F     frames per second; headless runs step 1/F seconds a frame\n"
+           "                     without waiting, so the same run gives the same result\n"
+           "  --real-time        headless, but paced by the wall clock\n"
+           "  --data-dir DIR     the player's data folder (default $SKARDEN_DATA_DIR,\n"
+           "                     $XDG_DATA_HOME/skarden or ~/.local/share/skarden)\n"
+           "  --content DIR      the content folder (default $SKARDEN_CONTENT_DIR or the\n"
+           "                     source tree's content/)\n"
+           "  --help             show this text\n";
+}
+
+std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
+                                            std::string& error) {
+    CommandLine line;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        auto value = [&](const char* name) -> const std::string* {
+            if (i + 1 >= arguments.size()) {
+                error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return &arguments[++i];
+        };
+        if (argument == "--headless") {
+            line.headless = true;
+        } else if (argument == "--help" || argument == "-h") {
+            line.help = true;
+        } else if (argument == "--real-time") {
+            line.realTime = true;
+        } else if (argument == "--scene") {
+            const std::string* text = value("--scene");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            line.scene = *text;
+        } else if (argument == "--frames") {
+            const std::string* text = value("--frames");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            if (!ParseNumber(*text, line.frames)) {
+                error = "--frames needs a whole number, not '" + *text + "'";
+                return std::nullopt;
+            }
+        } else if (argument == "--frame-rate") {
+            const std::string* text = value("--frame-rate");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            if (!ParseNumber(*text, line.frameRate) || line.frameRate < 1 ||
+                line.frameRate > 1000) {
+                error = "--frame-rate needs a whole number from 1 to 1000, not '" + *text + "'";
+                return std::nullopt;
+            }
+        } else if (argument == "--data-dir") {
+            const std::string* text = value("--data-dir");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            line.dataDir = *text;
+        } else if (argument == "--content") {
+            const std::string* text = value("--content");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            line.contentDir = *text;
+        } else {
+            error = "unknown option '" + argument + "'";
+            return std::nullopt;
+        }
+    }
+    return line;
+}
+
+}  // namespace Skarden

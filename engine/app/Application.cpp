@@ -1,0 +1,70 @@
+#include "engine/app/Application.hpp"
+
+#include <chrono>
+#include <thread>
+
+#include "engine/assets/Assets.hpp"
+#include "engine/input/Input.hpp"
+
+namespace Engine {
+
+namespace {
+Application* s_Current = nullptr;
+}
+
+Application::Application(Scene& scene) : m_Scene(scene) {
+    s_Current = this;
+}
+
+Application::~Application() {
+    if (s_Current == this) {
+        s_Current = nullptr;
+    }
+}
+
+Application* Application::Current() {
+    return s_Current;
+}
+
+void Application::Step(float frameSeconds) {
+    Assets::PollRequests();
+    m_Scene.Frame(frameSeconds);
+    if (Input::QuitRequested()) {
+        m_QuitRequested = true;
+    }
+}
+
+uint64_t Application::RunFrames(uint64_t count, float frameSeconds) {
+    uint64_t frames = 0;
+    while (frames < count && !m_QuitRequested) {
+        Step(frameSeconds);
+        ++frames;
+    }
+    return frames;
+}
+
+uint64_t Application::RunRealTime(uint64_t maxFrames) {
+    using Clock = std::chrono::steady_clock;
+    uint64_t frames = 0;
+    Clock::time_point previous = Clock::now();
+    Clock::time_point deadline = previous;
+    while (!m_QuitRequested && (maxFrames == 0 || frames < maxFrames)) {
+        Clock::time_point now = Clock::now();
+        float seconds = std::chrono::duration<float>(now - previous).count();
+        previous = now;
+        Step(frames == 0 ? 0.0f : seconds);
+        ++frames;
+        if (m_TargetFrameRate > 0) {
+            deadline += std::chrono::duration_cast<Clock::duration>(
+                std::chrono::duration<double>(1.0 / m_TargetFrameRate));
+            // After a long stall, start afresh rather than rush to catch up.
+            if (deadline < Clock::now()) {
+                deadline = Clock::now();
+            }
+            std::this_thread::sleep_until(deadline);
+        }
+    }
+    return frames;
+}
+
+}  // namespace Engine

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstdint>
+
+#include "engine/scene/Scene.hpp"
+
+namespace Engine {
+
+// Drives a scene frame by frame: a given number of frames at a fixed frame step (deterministic,
+// for tests, autoplay and benchmarks) or in real time at a target frame rate until asked to
+// quit. The host may also call Step() itself, one frame at a time.
+class Application {
+  public:
+    explicit Application(Scene& scene);
+    ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    // The application running now, if any.
+    static Application* Current();
+
+    // Frames per second that RunRealTime aims at; 0 or less means as fast as possible.
+    void SetTargetFrameRate(int framesPerSecond) { m_TargetFrameRate = framesPerSecond; }
+    int TargetFrameRate() const { return m_TargetFrameRate; }
+
+    // Run one frame that took the given seconds.
+    void Step(float frameSeconds);
+    // Run `count` frames of `frameSeconds` each, stopping early on Quit(); returns frames run.
+    uint64_t RunFrames(uint64_t count, float frameSeconds);
+    // Run in real time until Quit(), the input asks to quit, or maxFrames (0: no limit).
+    uint64_t RunRealTime(uint64_t maxFrames = 0);
+
+    void Quit() { m_QuitRequested = true; }
+    bool QuitRequested() const { return m_QuitRequested; }
+    Scene& GetScene() { return m_Scene; }
+
+  private:
+    Scene& m_Scene;
+    int m_TargetFrameRate = 30;
+    bool m_QuitRequested = false;
+};
+
+}  // namespace Engine

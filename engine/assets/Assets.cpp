@@ -1,0 +1,195 @@
+#include "engine/assets/Assets.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+
+#include "engine/assets/Template.hpp"
+#include "engine/core/Log.hpp"
+
+#ifndef SKARDEN_DEFAULT_CONTENT_DIR
+#define SKARDEN_DEFAULT_CONTENT_DIR "content"
+#endif
+
+namespace Engine {
+
+namespace {
+
+constexpr const char* kExtensions[] = {".json", ".txt", ".xml", ".wav", ".png", ".bytes"};
+
+struct AssetState {
+    std::filesystem::path root;
+    bool rootSet = false;
+    std::map<std::string, std::shared_ptr<const Template>, std::less<>> templates;
+    std::vector<std::shared_ptr<Assets::Request>> pending;
+};
+
+AssetState& State() {
+    static AssetState state;
+    return state;
+}
+
+bool SafeResourcePath(std::string_view path) {
+    // Resource paths come from content; keep them inside the content folder.
+    if (path.empty() || path.front() == '/') {
+        return false;
+    }
+    std::filesystem::path relative(path);
+    return std::none_of(relative.begin(), relative.end(),
+                        [](const std::filesystem::path& part) { return part == ".."; });
+}
+
+std::optional<std::string> ReadFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return std::nullopt;
+    }
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return text;
+}
+
+}  // namespace
+
+void Assets::SetContentRoot(std::filesystem::path root) {
+    AssetState& state = State();
+    state.root = std::move(root);
+    state.rootSet = true;
+    state.templates.clear();
+}
+
+const std::filesystem::path& Assets::ContentRoot() {
+    AssetState& state = State();
+    if (!state.rootSet) {
+        const char* fromEnvironment = std::getenv("SKARDEN_CONTENT_DIR");
+        state.root = fromEnvironment != nullptr && *fromEnvironment != '\0'
+                         ? std::filesystem::path(fromEnvironment)
+                         : std::filesystem::path(SKARDEN_DEFAULT_CONTENT_DIR);
+        state.rootSet = true;
+    }
+    return state.root;
+}
+
+std::optional<std::filesystem::path> Assets::Resolve(std::string_view path) {
+    if (!SafeResourcePath(path)) {
+        return std::nullopt;
+    }
+    std::filesystem::path base = ContentRoot() / std::filesystem::path(path);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(base, error)) {
+        return base;
+    }
+    for (const char* extension : kExtensions) {
+        std::filesystem::path candidate = base;
+        candidate += extension;
+        if (std::filesystem::is_regular_file(candidate, error)) {
+            return candidate;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> Assets::LoadText(std::string_view path) {
+    auto file = Resolve(path);
+    if (!file) {
+        Log::Error("Missing resource '" + std::string(path) + "' (looked in " +
+                   ContentRoot().string() + ")");
+        return std::nullopt;
+    }
+    auto text = ReadFile(*file);
+    if (!text) {
+        Log::Error("Cannot read resource file " + file->string());
+        return std::nullopt;
+    }
+    // Editors on some platforms start text files with a byte-order mark.
+    if (text->starts_with("\xEF\xBB\xBF")) {
+        text->erase(0, 3);
+    }
+    return text;
+}
+
+std::optional<std::vector<unsigned char>> Assets::LoadBytes(std::string_view path) {
+    auto file = Resolve(path);
+    if (!file) {
+        Log::Error("Missing resource '" + std::string(path) + "' (looked in " +
+                   ContentRoot().string() + ")");
+        return std::nullopt;
+    }
+    auto text = ReadFile(*file);
+    if (!text) {
+        Log::Error("Cannot read resource file " + file->string());
+        return std::nullopt;
+    }
+    return std::vector<unsigned char>(text->begin(), text->end());
+}
+
+std::optional<nlohmann::json> Assets::LoadJson(std::string_view path) {
+    auto text = LoadText(path);
+    if (!text) {
+        return std::nullopt;
+    }
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::parse_error& error) {
+        Log::Error("Content error in " + Resolve(path)->string() + ": " + error.what());
+        return std::nullopt;
+    }
+}
+
+std::shared_ptr<const Template> Assets::LoadTemplate(std::string_view path) {
+    AssetState& state = State();
+    if (auto it = state.templates.find(path); it != state.templates.end()) {
+        return it->second;
+    }
+    auto json = LoadJson(path);
+    if (!json) {
+        return nullptr;
+    }
+    auto parsed = std::make_shared<const Template>(std::string(path), std::move(*json));
+    state.templates.emplace(std::string(path), parsed);
+    return parsed;
+}
+
+std::vector<std::string> Assets::ListFolder(std::string_view folder) {
+    std::vector<std::string> paths;
+    std::error_code error;
+    std::filesystem::path directory = ContentRoot() / std::filesystem::path(folder);
+    if (!SafeResourcePath(folder) || !std::filesystem::is_directory(directory, error)) {
+        Log::Error("Missing resource folder '" + std::string(folder) + "' (looked in " +
+                   ContentRoot().string() + ")");
+        return paths;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        if (entry.is_regular_file()) {
+            paths.push_back(std::string(folder) + "/" + entry.path().stem().string());
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
+    return paths;
+}
+
+void Assets::ClearCache() {
+    State().templates.clear();
+}
+
+std::shared_ptr<const Assets::Request> Assets::LoadTextAsync(std::string_view path) {
+    auto request = std::make_shared<Request>();
+    request->m_Path = std::string(path);
+    State().pending.push_back(request);
+    return request;
+}
+
+void Assets::PollRequests() {
+    AssetState& state = State();
+    auto pending = std::move(state.pending);
+    state.pending.clear();
+    for (auto& request : pending) {
+        request->m_Text = LoadText(request->m_Path);
+        request->m_Done = true;
+    }
+}
+
+}  // namespace Engine

@@ -1,0 +1,94 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include <glm/glm.hpp>
+
+#include "engine/scene/Scene.hpp"
+
+namespace Engine {
+
+enum class Key : uint8_t {
+    Space,
+    Enter,
+    Escape,
+    Backspace,
+    Tab,
+    Left,
+    Right,
+    Up,
+    Down,
+    F1,
+    F12,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Count
+};
+
+// What the devices report for one frame: keys and the primary pointer held right now.
+struct InputState {
+    std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
+    bool pointer = false;
+    glm::vec2 pointerPosition{0.0f};
+    // The window asked to close, or the script ended the run.
+    bool quit = false;
+};
+
+// Where input comes from: the window's events, or a script in headless runs and tests.
+class InputSource {
+  public:
+    virtual ~InputSource() = default;
+    // Update the held state for the frame that is beginning.
+    virtual void Poll(InputState& state, const Time& time) = 0;
+};
+
+// The input of the running game, read by game code through the static queries; "down" and
+// "up" mean the state changed at the start of this frame.
+class Input : public SceneSystem {
+  public:
+    explicit Input(InputSource* source = nullptr);
+    ~Input() override;
+
+    void SetSource(InputSource* source) { m_Source = source; }
+    void BeginFrame(Scene& scene) override;
+
+    static bool GetKey(Key key);
+    static bool GetKeyDown(Key key);
+    static bool GetKeyUp(Key key);
+    // The primary pointer: mouse button 0 or the first touch.
+    static bool GetPointer();
+    static bool GetPointerDown();
+    static bool GetPointerUp();
+    static glm::vec2 PointerPosition();
+    static bool QuitRequested();
+
+  private:
+    InputSource* m_Source;
+};
+
+}  // namespace Engine

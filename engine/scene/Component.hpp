@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/scene/Contact.hpp"
+#include "engine/scene/Object.hpp"
+#include "engine/scene/Task.hpp"
+
+namespace Engine {
+
+class SceneObject;
+class Scene;
+class Transform;
+
+// Behaviour attached to one scene object. The engine calls the steps in this order:
+// OnCreate (when added to an object active in the hierarchy, or when the object first becomes
+// active), OnEnable, OnStart (once, before the first OnFixedStep/OnFrame), then every fixed step
+// OnFixedStep, every frame OnFrame and OnLateFrame, OnDisable when the component or its object
+// stops being active, and OnDestroy at the end of the frame it was destroyed in.
+class Component : public Object {
+  public:
+    Component() = default;
+    ~Component() override;
+
+    SceneObject& Owner() const { return *m_Owner; }
+    Transform& GetTransform() const;
+    Scene& GetScene() const;
+
+    bool Enabled() const { return m_Enabled; }
+    void SetEnabled(bool enabled);
+    // Enabled, created and on an object that is active in the hierarchy.
+    bool IsActiveAndEnabled() const;
+    bool IsDestroyed() const { return m_Destroyed; }
+
+    // Start a frame-sliced task hosted by this component; its first step runs inside this call.
+    // The task ends when the host's object is deactivated or destroyed.
+    TaskHandle StartTask(Task task);
+    void StopTask(TaskHandle handle);
+    void StopAllTasks();
+
+    // First-run steps run in ascending order of this value (creation order among equals), so a
+    // bootstrap component can come before every other one.
+    virtual int StartOrder() const { return 0; }
+
+    // A named operation called from content (animation events, messages); true when handled.
+    virtual bool OnMessage(std::string_view name, std::string_view argument);
+
+    virtual void OnContactBegin(const Contact&) {}
+    virtual void OnContactEnd(const Contact&) {}
+    virtual void OnTriggerEnter(const Contact&) {}
+    virtual void OnTriggerExit(const Contact&) {}
+
+  protected:
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void OnStart() {}
+    virtual void OnFixedStep() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+  private:
+    friend class SceneObject;
+    friend class Scene;
+
+    SceneObject* m_Owner = nullptr;
+    bool m_Enabled = true;
+    bool m_Created = false;
+    bool m_Started = false;
+    bool m_StartQueued = false;
+    bool m_Destroyed = false;
+    // Whether OnEnable ran without a matching OnDisable.
+    bool m_Live = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,133 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/scene/SceneObject.hpp"
+#include "engine/scene/TaskScheduler.hpp"
+#include "engine/scene/Time.hpp"
+
+namespace Engine {
+
+class Scene;
+
+// A service that takes part in the frame (input, physics, tweens, drawing). Every service has
+// a form that needs no window or device, so a scene runs the same way headless and in a window.
+class SceneSystem {
+  public:
+    virtual ~SceneSystem() = default;
+    // Before anything else in the frame: input is read here.
+    virtual void BeginFrame(Scene&) {}
+    // After the components' fixed steps: the physics world steps and reports contacts here.
+    virtual void FixedStep(Scene&) {}
+    // After the per-frame steps and the tasks: tweens and animators advance here.
+    virtual void Animate(Scene&) {}
+    // After the late steps.
+    virtual void Draw(Scene&) {}
+};
+
+// One running world: the object tree, its clocks, its tasks and its services, stepped one
+// frame at a time by Frame(). Main thread only.
+class Scene {
+  public:
+    // At most this many fixed steps run in one frame; the rest of the backlog is dropped.
+    static constexpr int kMaxFixedStepsPerFrame = 17;
+
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The scene that global helpers (framework singletons, the dispatcher) act on: the first
+    // one created, or the last one made current.
+    static Scene* Current();
+    void MakeCurrent();
+
+    // A new active root object, or a child of the given parent.
+    SceneObject* CreateObject(std::string name, SceneObject* parent = nullptr);
+    // Take over a built tree as a new root (or child) and activate it if its root is active.
+    SceneObject* Adopt(std::unique_ptr<SceneObject> object, SceneObject* parent = nullptr);
+    // Destruction is deferred to the end of the frame; until then the object still answers.
+    void Destroy(SceneObject* object);
+    void Destroy(Component* component);
+    // Destroy everything now (as at the end of a frame), running the steps of every component.
+    void Clear();
+
+    std::size_t RootCount() const { return m_Roots.size(); }
+    SceneObject* Root(std::size_t index) const { return m_Roots[index].get(); }
+    // The first object with the name, depth first over the roots.
+    SceneObject* FindObject(std::string_view name, bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const {
+        std::vector<T*> found;
+        for (const auto& root : m_Roots) {
+            if (includeInactive || root->ActiveInHierarchy()) {
+                auto part = root->GetComponentsInChildren<T>(includeInactive);
+                found.insert(found.end(), part.begin(), part.end());
+            }
+        }
+        return found;
+    }
+
+    Time& GetTime() { return m_Time; }
+    const Time& GetTime() const { return m_Time; }
+    TaskScheduler& Tasks() { return m_Tasks; }
+
+    // Services are owned by the scene and step in the order they were added.
+    template <class S, class... Args>
+    S& AddSystem(Args&&... args) {
+        auto system = std::make_unique<S>(std::forward<Args>(args)...);
+        S& reference = *system;
+        m_Systems.push_back(std::move(system));
+        return reference;
+    }
+    template <class S>
+    S* GetSystem() const {
+        for (const auto& system : m_Systems) {
+            if (auto* found = dynamic_cast<S*>(system.get()); found != nullptr) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    // Run one frame that took the given real seconds. The order, in full:
+    // input → first-run steps → fixed steps (components, then physics) → first-run steps of
+    // components enabled meanwhile → per-frame steps → tasks → tweens and animators →
+    // late steps → drawing → end-of-frame tasks → deferred destruction.
+    void Frame(float unscaledDeltaTime);
+
+  private:
+    friend class SceneObject;
+    friend class Component;
+
+    void Register(Component& component);
+    void Awaken(Component& component);
+    void Enable(Component& component);
+    void Disable(Component& component);
+    void Activate(SceneObject& object);
+    void Deactivate(SceneObject& object);
+    void MarkDestroyed(SceneObject& object);
+    void RunPendingStarts();
+    void RunFixedSteps();
+    void ProcessDestruction();
+    template <class Step>
+    void ForEachLiveComponent(Step step);
+    std::vector<std::unique_ptr<SceneObject>>& SiblingsOf(SceneObject* parent);
+
+    Time m_Time;
+    std::vector<std::unique_ptr<SceneSystem>> m_Systems;
+    TaskScheduler m_Tasks;
+    std::vector<std::unique_ptr<SceneObject>> m_Roots;
+    // Every component in creation order, for the per-frame steps.
+    std::vector<Component*> m_Components;
+    std::vector<ObjectId> m_PendingStart;
+    std::vector<Component*> m_StartBatch;
+    std::vector<ObjectId> m_PendingObjects;
+    std::vector<ObjectId> m_PendingComponents;
+    bool m_Clearing = false;
+};
+
+}  // namespace Engine

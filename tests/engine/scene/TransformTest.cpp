@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "engine/scene/Scene.hpp"
+
+namespace {
+
+void ExpectNear(const glm::vec3& actual, const glm::vec3& expected, float tolerance = 1e-4f) {
+    EXPECT_NEAR(actual.x, expected.x, tolerance);
+    EXPECT_NEAR(actual.y, expected.y, tolerance);
+    EXPECT_NEAR(actual.z, expected.z, tolerance);
+}
+
+TEST(Transform, EulerConventionLiftsTheNoseAndTurnsClockwise) {
+    // Negative x lifts a forward-facing nose; positive y turns forward towards +x (clockwise
+    // seen from above); positive z rolls the right side down.
+    ExpectNear(Engine::EulerToQuaternion({-10, 0, 0}) * glm::vec3(0, 0, 1),
+               {0, std::sin(glm::radians(10.0f)), std::cos(glm::radians(10.0f))});
+    ExpectNear(Engine::EulerToQuaternion({0, 90, 0}) * glm::vec3(0, 0, 1), {1, 0, 0});
+    ExpectNear(Engine::EulerToQuaternion({0, 0, 90}) * glm::vec3(1, 0, 0), {0, 1, 0});
+}
+
+TEST(Transform, EulerAnglesRoundTripInTheZxyOrder) {
+    const glm::vec3 cases[] = {{10, 20, 30}, {350, 45, 5}, {80, 270, 120}, {0, 0, 0}};
+    for (const glm::vec3& euler : cases) {
+        glm::quat rotation = Engine::EulerToQuaternion(euler);
+        glm::vec3 back = Engine::QuaternionToEuler(rotation);
+        // Compare rotations, not numbers: equal rotations may have different angle triples.
+        glm::quat again = Engine::EulerToQuaternion(back);
+        EXPECT_NEAR(std::abs(glm::dot(rotation, again)), 1.0f, 1e-5f);
+        ExpectNear(back, euler, 1e-2f);
+    }
+    // z is applied first, then x, then y.
+    glm::quat composed = Engine::EulerToQuaternion({0, 90, 0}) *
+                         Engine::EulerToQuaternion({90, 0, 0}) *
+                         Engine::EulerToQuaternion({0, 0, 90});
+    EXPECT_NEAR(std::abs(glm::dot(composed, Engine::EulerToQuaternion({90, 90, 90}))), 1.0f, 1e-5f);
+}
+
+TEST(Transform, WorldPoseGoesThroughTheParentChain) {
+    Engine::Scene scene;
+    Engine::SceneObject* parent = scene.CreateObject("parent");
+    parent->GetTransform().SetLocalPosition({10, 0, 0});
+    parent->GetTransform().SetLocalEulerAngles({0, 90, 0});
+    parent->GetTransform().SetLocalScale({2, 2, 2});
+    Engine::SceneObject* child = parent->CreateChild("child");
+    child->GetTransform().SetLocalPosition({0, 0, 1});
+
+    ExpectNear(child->GetTransform().Position(), {12, 0, 0});
+    ExpectNear(child->GetTransform().Forward(), {1, 0, 0});
+    ExpectNear(child->GetTransform().LossyScale(), {2, 2, 2});
+
+    child->GetTransform().SetPosition({10, 4, 0});
+    ExpectNear(child->GetTransform().LocalPosition(), {0, 2, 0});
+    glm::mat4 roundTrip =
+        child->GetTransform().WorldToLocal() * child->GetTransform().LocalToWorld();
+    for (int c = 0; c < 4; ++c) {
+        for (int r = 0; r < 4; ++r) {
+            EXPECT_NEAR(roundTrip[c][r], c == r ? 1.0f : 0.0f, 1e-5f);
+        }
+    }
+    ExpectNear(child->GetTransform().InverseTransformPoint(child->GetTransform().Position()),
+               {0, 0, 0});
+
+    // Reparenting keeps the world pose by default.
+    glm::vec3 before = child->GetTransform().Position();
+    child->SetParent(nullptr);
+    ExpectNear(child->GetTransform().Position(), before);
+    ExpectNear(child->GetTransform().LocalScale(), {2, 2, 2});
+}
+
+TEST(Transform, LookAtPointsForwardAtTheTarget) {
+    Engine::Scene scene;
+    Engine::Transform& camera = scene.CreateObject("camera")->GetTransform();
+    camera.SetPosition({0, 5, -10});
+    camera.LookAt({0, 5, 10});
+    ExpectNear(camera.Forward(), {0, 0, 1});
+    camera.LookAt({10, 5, -10});
+    ExpectNear(camera.Forward(), {1, 0, 0});
+    ExpectNear(camera.Up(), {0, 1, 0});
+    camera.LookAt({0, 100, -10});  // straight up: no NaN
+    ExpectNear(camera.Forward(), {0, 1, 0});
+}
+
+}  // namespace
