@@ -1,16 +1,26 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and runs every test: the normal build first, then the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests built with AddressSanitizer and UndefinedBehaviorSanitizer. The tests run under a
+# virtual X display so the window and drawing tests have one on any machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
 jobs=$(nproc)
-
 start=$(date +%s)
+
+run_tests() {
+  local folder=$1 timeout=$2
+  xvfb-run -a -s "-screen 0 1280x720x24" \
+    ctest --test-dir "$here/$folder" --output-on-failure --parallel "$jobs" --timeout "$timeout"
+}
+
 bash "$here/scripts/build.sh" build
-ctest --test-dir "$here/build" --output-on-failure --parallel "$jobs" --timeout 300
+run_tests build 300
 
 bash "$here/scripts/build.sh" build-asan -DSKARDEN_SANITIZE=ON -DSKARDEN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir "$here/build-asan" --output-on-failure --parallel "$jobs" --timeout 600
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1
+# Leaks inside system graphics and sound drivers are theirs, not ours.
+export LSAN_OPTIONS=suppressions=$here/tests/support/lsan.supp:print_suppressions=0
+run_tests build-asan 600
 echo "test.sh: all tests passed in $(( $(date +%s) - start )) s"
