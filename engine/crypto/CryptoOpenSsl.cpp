@@ -1,0 +1,177 @@
+// The OpenSSL backend of the crypto interface; no other file includes OpenSSL.
+#include <openssl/evp.h>
+#include <openssl/hmac.h>
+#include <openssl/rand.h>
+
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "engine/crypto/Crypto.hpp"
+
+namespace Engine::Crypto {
+
+namespace {
+
+constexpr std::size_t AesBlock = 16;
+
+struct CipherContextDeleter {
+    void operator()(EVP_CIPHER_CTX* context) const { EVP_CIPHER_CTX_free(context); }
+};
+using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
+
+const EVP_CIPHER* AesEcbCipher(std::size_t keySize, const char* operation) {
+    switch (keySize) {
+        case 16:
+            return EVP_aes_128_ecb();
+        case 24:
+            return EVP_aes_192_ecb();
+        case 32:
+            return EVP_aes_256_ecb();
+        default:
+            throw CryptoError(std::string(operation) + ": the key is " + std::to_string(keySize) +
+                              " bytes long; AES needs 16, 24 or 32");
+    }
+}
+
+int ToInt(std::size_t size, const char* operation) {
+    if (size > static_cast<std::size_t>(std::numeric_limits<int>::max() - 2 * AesBlock)) {
+        throw CryptoError(std::string(operation) + ": the input of " + std::to_string(size) +
+                          " bytes is too large");
+    }
+    return static_cast<int>(size);
+}
+
+Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> input,
+                std::span<const std::uint8_t> key, const char* operation) {
+    const EVP_CIPHER* cipher = AesEcbCipher(key.size(), operation);
+    int inputSize = ToInt(input.size(), operation);
+    CipherContext context(EVP_CIPHER_CTX_new());
+    if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), nullptr,
+                                      encrypt ? 1 : 0) != 1) {
+        throw CryptoError(std::string(operation) + ": the cipher could not be set up");
+    }
+    Bytes output(input.size() + AesBlock);
+    int written = 0;
+    if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), inputSize) != 1) {
+        throw CryptoError(std::string(operation) + ": the cipher failed");
+    }
+    int last = 0;
+    if (EVP_CipherFinal_ex(context.get(), output.data() + written, &last) != 1) {
+        throw CryptoError(std::string(operation) +
+                          ": the padding is wrong (wrong key or damaged data)");
+    }
+    output.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
+    return output;
+}
+
+bool IsBase64Space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+}  // namespace
+
+Bytes AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> key) {
+    return RunCipher(true, plain, key, "AES encryption");
+}
+
+Bytes AesEcbDecrypt(std::span<const std::uint8_t> cipher, std::span<const std::uint8_t> key) {
+    AesEcbCipher(key.size(), "AES decryption");
+    if (cipher.empty() || cipher.size() % AesBlock != 0) {
+        throw CryptoError("AES decryption: the ciphertext is " + std::to_string(cipher.size()) +
+                          " bytes long, not a positive multiple of 16");
+    }
+    return RunCipher(false, cipher, key, "AES decryption");
+}
+
+std::string Base64Encode(std::span<const std::uint8_t> data) {
+    if (data.empty()) {
+        return {};
+    }
+    int size = ToInt(data.size() / 3 * 4 + 4, "Base64 encoding");
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
+                                  ToInt(data.size(), "Base64 encoding"));
+    text.resize(static_cast<std::size_t>(written));
+    return text;
+}
+
+Bytes Base64Decode(std::string_view text) {
+    std::string compact;
+    compact.reserve(text.size());
+    std::size_t padding = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (IsBase64Space(c)) {
+            continue;
+        }
+        if (c == '=') {
+            ++padding;
+        } else if (!IsBase64Digit(c) || padding > 0) {
+            throw CryptoError("Base64 decoding: invalid character at position " +
+                              std::to_string(i));
+        }
+        compact += c;
+    }
+    if (compact.size() % 4 != 0 || padding > 2) {
+        throw CryptoError("Base64 decoding: " + std::to_string(compact.size()) +
+                          " characters with " + std::to_string(padding) +
+                          " of padding is not a whole number of groups of four");
+    }
+    if (compact.empty()) {
+        return {};
+    }
+    Bytes data(compact.size() / 4 * 3);
+    int written =
+        EVP_DecodeBlock(data.data(), reinterpret_cast<const unsigned char*>(compact.data()),
+                        ToInt(compact.size(), "Base64 decoding"));
+    if (written < 0) {
+        throw CryptoError("Base64 decoding: the text is not valid Base64");
+    }
+    // The decoder counts the bytes that "=" stands in for; they are not data.
+    data.resize(static_cast<std::size_t>(written) - padding);
+    return data;
+}
+
+Md5Digest Md5(std::span<const std::uint8_t> data) {
+    Md5Digest digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_md5(), nullptr) != 1) {
+        throw CryptoError("MD5: the digest failed");
+    }
+    return digest;
+}
+
+Sha256Digest Sha256(std::span<const std::uint8_t> data) {
+    Sha256Digest digest{};
+    unsigned int size = 0;
+    if (EVP_Digest(data.data(), data.size(), digest.data(), &size, EVP_sha256(), nullptr) != 1) {
+        throw CryptoError("SHA-256: the digest failed");
+    }
+    return digest;
+}
+
+Sha256Digest HmacSha256(std::span<const std::uint8_t> key, std::span<const std::uint8_t> data) {
+    Sha256Digest digest{};
+    unsigned int size = 0;
+    // HMAC accepts an empty key; OpenSSL wants a non-null pointer for it.
+    static constexpr std::uint8_t NoKey = 0;
+    if (HMAC(EVP_sha256(), key.empty() ? &NoKey : key.data(), ToInt(key.size(), "HMAC-SHA256"),
+             data.data(), data.size(), digest.data(), &size) == nullptr) {
+        throw CryptoError("HMAC-SHA256: the digest failed");
+    }
+    return digest;
+}
+
+void RandomBytes(std::span<std::uint8_t> buffer) {
+    if (RAND_bytes(buffer.data(), ToInt(buffer.size(), "Random bytes")) != 1) {
+        throw CryptoError("Random bytes: the system's random source failed");
+    }
+}
+
+}  // namespace Engine::Crypto
