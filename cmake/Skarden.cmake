@@ -45,8 +45,7 @@ function(skarden_tests name)
   add_executable(test_${name} ${sources} ${ARG_EXTRA_SOURCES})
   target_link_libraries(test_${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock skarden_test_main skarden_warnings)
   target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "SKARDEN_CONTENT_DIR=${PROJECT_SOURCE_DIR}/content;SKARDEN_SOURCE_DIR=${PROJECT_SOURCE_DIR};SKARDEN_BUILD_DIR=${PROJECT_BINARY_DIR};ALSOFT_DRIVERS=null")
+  gtest_discover_tests(test_${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # skarden_benchmark(NAME SOURCES... DEPS libs...)

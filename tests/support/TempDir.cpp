@@ -35,8 +35,14 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_Path, error);
 }
 
-std::filesystem::path ContentDir() { return FromEnvironment("SKARDEN_CONTENT_DIR", "content"); }
-std::filesystem::path SourceDir() { return FromEnvironment("SKARDEN_SOURCE_DIR", "."); }
-std::filesystem::path BuildDir() { return FromEnvironment("SKARDEN_BUILD_DIR", "build"); }
+std::filesystem::path ContentDir() {
+    return FromEnvironment("SKARDEN_CONTENT_DIR", SKARDEN_TEST_CONTENT_DIR);
+}
+std::filesystem::path SourceDir() {
+    return FromEnvironment("SKARDEN_SOURCE_DIR", SKARDEN_TEST_SOURCE_DIR);
+}
+std::filesystem::path BuildDir() {
+    return FromEnvironment("SKARDEN_BUILD_DIR", SKARDEN_TEST_BUILD_DIR);
+}
 
 }  // namespace Testing

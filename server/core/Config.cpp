@@ -1,0 +1,123 @@
+#include "server/core/Config.hpp"
+
+#include <charconv>
+#include <optional>
+
+#include "engine/platform/DataFolder.hpp"
+#include "server/core/IdHasher.hpp"
+
+namespace SkardenServer {
+
+const char* const UsageText =
+    "usage: skarden-server [--listen HOST:PORT] [--log-listen HOST:PORT]\n"
+    "                      [--store sqlite:PATH | --store redis://HOST:PORT]\n"
+    "                      [--upload-dir DIR] [--id-key-file FILE]\n"
+    "\n"
+    "  --listen HOST:PORT      game server address (default 127.0.0.1:8080)\n"
+    "  --log-listen HOST:PORT  feedback server address (default 127.0.0.1:8081)\n"
+    "  --store STORE           sqlite:PATH (default sqlite:DATA/server.sqlite) or\n"
+    "                          redis://HOST:PORT, which several servers may share\n"
+    "  --upload-dir DIR        where feedback uploads are kept (default DATA/uploads)\n"
+    "  --id-key-file FILE      key of the ranking's opaque player ids; default: the variable\n"
+    "                          SKARDEN_SERVER_ID_KEY, else DATA/server-id.key, made on first "
+    "start\n"
+    "  --help                  show this text\n"
+    "\n"
+    "DATA is $SKARDEN_DATA_DIR, else $XDG_DATA_HOME/skarden, else ~/.local/share/skarden.\n";
+
+ListenAddress ParseListenAddress(std::string_view text) {
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos || colon == 0) {
+        throw UsageError("address \"" + std::string(text) + "\" is not HOST:PORT");
+    }
+    const std::string_view digits = text.substr(colon + 1);
+    int port = -1;
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), port);
+    if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() ||
+        port < 0 || port > 65535) {
+        throw UsageError("address \"" + std::string(text) + "\" has no port from 0 to 65535");
+    }
+    return {std::string(text.substr(0, colon)), port};
+}
+
+ServerConfig ParseCommandLine(const std::vector<std::string>& arguments) {
+    ServerConfig config;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string option = arguments[i];
+        std::optional<std::string> value;
+        if (const std::size_t equals = option.find('=');
+            option.starts_with("--") && equals != std::string::npos) {
+            value = option.substr(equals + 1);
+            option.resize(equals);
+        }
+        if (option == "--help" || option == "-h") {
+            config.help = true;
+            continue;
+        }
+        const auto take = [&]() -> std::string {
+            if (value) {
+                return *value;
+            }
+            if (i + 1 >= arguments.size()) {
+                throw UsageError(option + " needs a value");
+            }
+            return arguments[++i];
+        };
+        const auto nonEmpty = [&](std::string text) {
+            if (text.empty()) {
+                throw UsageError(option + " needs a value");
+            }
+            return text;
+        };
+        const auto address = [&] {
+            try {
+                return ParseListenAddress(take());
+            } catch (const UsageError& error) {
+                throw UsageError(option + ": " + error.what());
+            }
+        };
+        if (option == "--listen") {
+            config.game = address();
+        } else if (option == "--log-listen") {
+            config.feedback = address();
+        } else if (option == "--store") {
+            config.store = nonEmpty(take());
+            if (!config.store.starts_with("sqlite:") && !config.store.starts_with("redis://")) {
+                throw UsageError("--store \"" + config.store +
+                                 "\" is neither sqlite:PATH nor redis://HOST:PORT");
+            }
+        } else if (option == "--upload-dir") {
+            config.uploadDir = nonEmpty(take());
+        } else if (option == "--id-key-file") {
+            config.idKeyFile = nonEmpty(take());
+        } else {
+            throw UsageError("unknown argument \"" + arguments[i] + "\"");
+        }
+    }
+    return config;
+}
+
+std::filesystem::path DataFolder() {
+    return Engine::DataFolder::Resolve();
+}
+
+ResolvedConfig Resolve(const ServerConfig& config,
+                       const std::function<std::filesystem::path()>& dataFolder) {
+    std::optional<std::filesystem::path> data;
+    const auto folder = [&] {
+        if (!data) {
+            data = dataFolder();
+        }
+        return *data;
+    };
+    ResolvedConfig resolved;
+    resolved.game = config.game;
+    resolved.feedback = config.feedback;
+    resolved.store =
+        config.store.empty() ? "sqlite:" + (folder() / "server.sqlite").string() : config.store;
+    resolved.uploadDir = config.uploadDir.empty() ? folder() / "uploads" : config.uploadDir;
+    resolved.idKey = LoadIdKey(config.idKeyFile, folder);
+    return resolved;
+}
+
+}  // namespace SkardenServer

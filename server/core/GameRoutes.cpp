@@ -1,0 +1,195 @@
+#include "server/core/GameRoutes.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "server/core/RequestError.hpp"
+#include "server/core/TextRules.hpp"
+
+namespace SkardenServer {
+
+namespace {
+
+// The names of the distribution channels (MarketPlatform) the game sends on log-in and out.
+constexpr std::array<std::string_view, 7> PlatformNames = {
+    "None", "IOS", "AndroidDomestic", "Vivo", "Oppo", "AndroidForeign", "Mi"};
+
+FormRules Rules(std::vector<std::string> fields) {
+    return {std::move(fields), GameFormLimits, {}};
+}
+
+const std::string& PlayerId(const Form& form, std::string_view field) {
+    const std::string& id = form.Required(field);
+    if (std::string_view reason = CheckPlayerId(id); !reason.empty()) {
+        throw RequestError(400, "field " + Quoted(field) + ": " + std::string(reason));
+    }
+    return id;
+}
+
+std::int64_t Now() {
+    return std::chrono::duration_cast<std::chrono::seconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+Reply Json(const nlohmann::json& value) {
+    // Stored names are checked UTF-8, but a shared store may hold what another program wrote.
+    return {value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+            "application/json; charset=utf-8",
+            {}};
+}
+
+// A distance as the game's serializer writes an int64; integral floats pass as well.
+std::int64_t Distance(const nlohmann::json& value) {
+    if (value.is_number_unsigned()) {
+        if (value.get<std::uint64_t>() > static_cast<std::uint64_t>(MaxDistance)) {
+            throw RequestError(400, "Distance too large");
+        }
+        return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    }
+    if (value.is_number_integer()) {
+        const auto distance = value.get<std::int64_t>();
+        if (distance < 0) {
+            throw RequestError(400, "Distance is negative");
+        }
+        return distance;  // a non-negative value parses as unsigned, so this is small
+    }
+    if (value.is_number_float()) {
+        const double distance = value.get<double>();
+        if (!std::isfinite(distance)) {
+            throw RequestError(400, "Distance is not finite");
+        }
+        if (distance < 0) {
+            throw RequestError(400, "Distance is negative");
+        }
+        if (distance > static_cast<double>(MaxDistance)) {
+            throw RequestError(400, "Distance too large");
+        }
+        if (distance != std::floor(distance)) {
+            throw RequestError(400, "Distance is not a whole number");
+        }
+        return static_cast<std::int64_t>(distance);
+    }
+    throw RequestError(400, "Distance is not a number");
+}
+
+const std::string& JsonText(const nlohmann::json& record, const char* member) {
+    const auto found = record.find(member);
+    if (found == record.end() || !found->is_string()) {
+        throw RequestError(400, std::string("uploadData has no text member \"") + member + "\"");
+    }
+    return found->get_ref<const std::string&>();
+}
+
+Reply Session(Store& store, const FormReader& reader, SessionEvent event) {
+    const Form form = reader.Read(Rules({"platform", "id"}));
+    const std::string& platform = form.Required("platform");
+    if (std::find(PlatformNames.begin(), PlatformNames.end(), platform) == PlatformNames.end()) {
+        throw RequestError(400, "unknown platform " + Quoted(platform));
+    }
+    store.RecordSession(PlayerId(form, "id"), platform, event, Now());
+    return {};
+}
+
+Reply UploadData(Store& store, const FormReader& reader) {
+    const Form form = reader.Read(Rules({"uploadData", "versionCode"}));
+    const nlohmann::json record = nlohmann::json::parse(form.Required("uploadData"), nullptr,
+                                                        /*allow_exceptions=*/false);
+    if (record.is_discarded()) {
+        throw RequestError(400, "uploadData is not valid JSON");
+    }
+    if (!record.is_object()) {
+        throw RequestError(400, "uploadData is not a JSON object");
+    }
+    const std::string& id = JsonText(record, "Id");
+    if (std::string_view reason = CheckPlayerId(id); !reason.empty()) {
+        throw RequestError(400, "uploadData Id: " + std::string(reason));
+    }
+    const std::string& name = JsonText(record, "Name");
+    if (std::string_view reason = CheckName(name, MaxUploadedNameMeasure); !reason.empty()) {
+        throw RequestError(400, "uploadData Name: " + std::string(reason));
+    }
+    const auto distance = record.find("Distance");
+    if (distance == record.end()) {
+        throw RequestError(400, "uploadData has no member \"Distance\"");
+    }
+    store.SubmitBest(id, name, Distance(*distance));
+    return {};
+}
+
+Reply GetRankInfo(Store& store, const IdHasher& hasher, const FormReader& reader) {
+    const Form form = reader.Read(Rules({"rankType", "id"}));
+    const std::string& rankType = form.Required("rankType");
+    if (rankType != DistanceRank) {
+        throw RequestError(400, "unknown rankType " + Quoted(rankType));
+    }
+    const std::string* asker = form.Find("id");
+    if (asker != nullptr) {
+        PlayerId(form, "id");
+    }
+    nlohmann::json ids = nlohmann::json::array();
+    nlohmann::json names = nlohmann::json::array();
+    nlohmann::json scores = nlohmann::json::array();
+    for (const RankEntry& entry : store.Top(RankingSize)) {
+        // Only the asker sees an id in the clear, and only their own: it is what a request
+        // must carry to act for that player.
+        ids.push_back(asker != nullptr && *asker == entry.id ? entry.id
+                                                             : hasher.PublicId(entry.id));
+        names.push_back(entry.name);
+        scores.push_back(std::to_string(entry.distance));
+    }
+    return Json({{"Id", std::move(ids)}, {"Name", std::move(names)}, {"Score", std::move(scores)}});
+}
+
+Reply GetDetailInfo(Store& store, const FormReader& reader) {
+    const Form form = reader.Read(Rules({"key"}));
+    const std::string& id = PlayerId(form, "key");
+    const std::optional<PlayerRecord> record = store.Find(id);
+    if (!record) {
+        throw RequestError(404, "no player with this key");
+    }
+    return Json({{"Id", id}, {"Name", record->name}, {"Distance", record->distance.value_or(0)}});
+}
+
+Reply ModifyName(Store& store, const FormReader& reader) {
+    const Form form = reader.Read(Rules({"id", "playerName"}));
+    const std::string& id = PlayerId(form, "id");
+    const std::string& name = form.Required("playerName");
+    if (std::string_view reason = CheckName(name, MaxChosenNameMeasure); !reason.empty()) {
+        throw RequestError(400, "field \"playerName\": " + std::string(reason));
+    }
+    store.Rename(id, name);
+    return {};
+}
+
+}  // namespace
+
+std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher) {
+    Store* s = &store;
+    const IdHasher* h = &hasher;
+    return {
+        {"POST", "/logIn",
+         [s](const FormReader& reader) { return Session(*s, reader, SessionEvent::LogIn); }},
+        {"POST", "/logOut",
+         [s](const FormReader& reader) { return Session(*s, reader, SessionEvent::LogOut); }},
+        {"POST", "/uploadData", [s](const FormReader& reader) { return UploadData(*s, reader); }},
+        {"POST", "/getRankInfo",
+         [s, h](const FormReader& reader) { return GetRankInfo(*s, *h, reader); }},
+        {"POST", "/getDetailInfo",
+         [s](const FormReader& reader) { return GetDetailInfo(*s, reader); }},
+        {"POST", "/modifyName", [s](const FormReader& reader) { return ModifyName(*s, reader); }},
+        {"GET", "/serverTime",
+         [](const FormReader&) {
+             Reply reply;
+             reply.body = std::to_string(Now());
+             return reply;
+         }},
+    };
+}
+
+}  // namespace SkardenServer

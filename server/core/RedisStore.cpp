@@ -1,0 +1,248 @@
+#include "server/core/RedisStore.hpp"
+
+#include <hiredis/hiredis.h>
+
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+namespace SkardenServer {
+
+namespace {
+
+struct FreeReply {
+    void operator()(redisReply* reply) const { freeReplyObject(reply); }
+};
+using Reply = std::unique_ptr<redisReply, FreeReply>;
+using Arguments = std::vector<std::string_view>;
+
+// The connection broke (not a refusal by Redis): worth one more try on a fresh connection.
+class ConnectionLost : public StoreError {
+  public:
+    using StoreError::StoreError;
+};
+
+std::string ReplyText(const redisReply* reply) {
+    return reply->str != nullptr ? std::string(reply->str, reply->len) : std::string();
+}
+
+}  // namespace
+
+// The commands of one operation on one connection.
+class RedisStore::Connection {
+  public:
+    Connection(redisContext* context, std::string where)
+        : m_Context(context), m_Where(std::move(where)) {}
+
+    // Sends the commands in one round trip and returns their replies in order.
+    std::vector<Reply> Pipeline(const std::vector<Arguments>& commands) {
+        for (const Arguments& command : commands) {
+            std::vector<const char*> values;
+            std::vector<std::size_t> lengths;
+            for (std::string_view argument : command) {
+                values.push_back(argument.data());
+                lengths.push_back(argument.size());
+            }
+            if (redisAppendCommandArgv(m_Context, static_cast<int>(values.size()), values.data(),
+                                       lengths.data()) != REDIS_OK) {
+                Lost();
+            }
+        }
+        std::vector<Reply> replies;
+        for (std::size_t i = 0; i < commands.size(); ++i) {
+            void* raw = nullptr;
+            if (redisGetReply(m_Context, &raw) != REDIS_OK || raw == nullptr) {
+                Lost();
+            }
+            Reply reply(static_cast<redisReply*>(raw));
+            if (reply->type == REDIS_REPLY_ERROR) {
+                throw StoreError(m_Where + ": " + ReplyText(reply.get()));
+            }
+            replies.push_back(std::move(reply));
+        }
+        return replies;
+    }
+
+    Reply Command(const Arguments& command) { return std::move(Pipeline({command}).front()); }
+
+    // Runs the commands as one transaction; returns the reply array of EXEC.
+    Reply Transaction(std::vector<Arguments> commands) {
+        commands.insert(commands.begin(), Arguments{"MULTI"});
+        commands.push_back({"EXEC"});
+        std::vector<Reply> replies = Pipeline(commands);
+        Reply exec = std::move(replies.back());
+        if (exec->type != REDIS_REPLY_ARRAY) {
+            throw StoreError(m_Where + ": transaction was not executed");
+        }
+        for (std::size_t i = 0; i < exec->elements; ++i) {
+            if (exec->element[i]->type == REDIS_REPLY_ERROR) {
+                throw StoreError(m_Where + ": " + ReplyText(exec->element[i]));
+            }
+        }
+        return exec;
+    }
+
+    std::int64_t Score(const redisReply* reply) const {
+        const std::string text = ReplyText(reply);
+        double score = 0;
+        const auto parsed = std::from_chars(text.data(), text.data() + text.size(), score);
+        if (parsed.ec != std::errc() || !std::isfinite(score)) {
+            throw StoreError(m_Where + ": unreadable score " + text);
+        }
+        return static_cast<std::int64_t>(score);
+    }
+
+  private:
+    [[noreturn]] void Lost() const {
+        throw ConnectionLost(m_Where + ": " +
+                             (m_Context->err != 0 ? m_Context->errstr : "connection lost"));
+    }
+
+    redisContext* m_Context;
+    std::string m_Where;
+};
+
+RedisStore::RedisStore(std::string host, int port) : m_Host(std::move(host)), m_Port(port) {
+    redisContext* context = Connect();
+    try {
+        Connection(context, "redis store " + Describe()).Command({"PING"});
+    } catch (...) {
+        redisFree(context);
+        throw;
+    }
+    m_Idle.push_back(context);
+}
+
+RedisStore::~RedisStore() {
+    for (redisContext* context : m_Idle) {
+        redisFree(context);
+    }
+}
+
+redisContext* RedisStore::Connect() {
+    const timeval connectTimeout{2, 0};
+    redisContext* context = redisConnectWithTimeout(m_Host.c_str(), m_Port, connectTimeout);
+    if (context == nullptr || context->err != 0) {
+        std::string message = context != nullptr ? context->errstr : "out of memory";
+        redisFree(context);
+        throw StoreError("redis store " + Describe() + ": cannot connect: " + message);
+    }
+    const timeval commandTimeout{5, 0};
+    redisSetTimeout(context, commandTimeout);
+    return context;
+}
+
+// Runs the operation on a pooled connection; a connection that broke is dropped and the
+// operation (each one is idempotent) tried once more on a new one.
+template <typename Operation>
+auto RedisStore::Run(Operation operation) {
+    for (int attempt = 0;; ++attempt) {
+        redisContext* context = nullptr;
+        {
+            std::lock_guard lock(m_Mutex);
+            if (!m_Idle.empty()) {
+                context = m_Idle.back();
+                m_Idle.pop_back();
+            }
+        }
+        if (context == nullptr) {
+            context = Connect();
+        }
+        Connection connection(context, "redis store " + Describe());
+        try {
+            auto result = operation(connection);
+            std::lock_guard lock(m_Mutex);
+            m_Idle.push_back(context);
+            return result;
+        } catch (const ConnectionLost&) {
+            redisFree(context);
+            if (attempt == 1) {
+                throw;
+            }
+        } catch (...) {
+            // Redis refused a command; the connection itself is still in step.
+            std::lock_guard lock(m_Mutex);
+            m_Idle.push_back(context);
+            throw;
+        }
+    }
+}
+
+void RedisStore::SubmitBest(const std::string& id, const std::string& name, std::int64_t distance) {
+    const std::string score = std::to_string(distance);
+    Run([&](Connection& connection) {
+        // GT: an existing member's score only grows; a new member is added.
+        connection.Transaction({{"ZADD", RankKey, "GT", score, id}, {"HSETNX", NameKey, id, name}});
+        return true;
+    });
+}
+
+void RedisStore::Rename(const std::string& id, const std::string& name) {
+    Run([&](Connection& connection) {
+        connection.Command({"HSET", NameKey, id, name});
+        return true;
+    });
+}
+
+std::vector<RankEntry> RedisStore::Top(std::size_t count) {
+    if (count == 0) {
+        return {};
+    }
+    const std::string last = std::to_string(count - 1);
+    return Run([&](Connection& connection) {
+        Reply range = connection.Command({"ZREVRANGE", RankKey, "0", last, "WITHSCORES"});
+        std::vector<RankEntry> entries;
+        Arguments names{"HMGET", NameKey};
+        for (std::size_t i = 0; i + 1 < range->elements; i += 2) {
+            entries.push_back({ReplyText(range->element[i]), std::string(),
+                               connection.Score(range->element[i + 1])});
+        }
+        if (entries.empty()) {
+            return entries;
+        }
+        for (const RankEntry& entry : entries) {
+            names.push_back(entry.id);
+        }
+        Reply found = connection.Command(names);
+        for (std::size_t i = 0; i < entries.size() && i < found->elements; ++i) {
+            entries[i].name = ReplyText(found->element[i]);
+        }
+        return entries;
+    });
+}
+
+std::optional<PlayerRecord> RedisStore::Find(const std::string& id) {
+    return Run([&](Connection& connection) -> std::optional<PlayerRecord> {
+        std::vector<Reply> replies =
+            connection.Pipeline({{"ZSCORE", RankKey, id}, {"HGET", NameKey, id}});
+        const bool hasScore = replies[0]->type != REDIS_REPLY_NIL;
+        const bool hasName = replies[1]->type != REDIS_REPLY_NIL;
+        if (!hasScore && !hasName) {
+            return std::nullopt;
+        }
+        PlayerRecord record{ReplyText(replies[1].get()), std::nullopt};
+        if (hasScore) {
+            record.distance = connection.Score(replies[0].get());
+        }
+        return record;
+    });
+}
+
+void RedisStore::RecordSession(const std::string& id, const std::string& platform,
+                               SessionEvent event, std::int64_t time) {
+    const std::string seconds = std::to_string(time);
+    const char* timeKey = event == SessionEvent::LogIn ? LastLogInKey : LastLogOutKey;
+    Run([&](Connection& connection) {
+        connection.Transaction(
+            {{"HSET", PlatformKey, id, platform}, {"HSET", timeKey, id, seconds}});
+        return true;
+    });
+}
+
+std::string RedisStore::Describe() const {
+    return "redis://" + m_Host + ":" + std::to_string(m_Port);
+}
+
+}  // namespace SkardenServer

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/core/Form.hpp"
+
+namespace httplib {
+class Server;
+}  // namespace httplib
+
+namespace SkardenServer {
+
+// A successful answer.
+struct Reply {
+    std::string body = "OK";
+    std::string contentType = "text/plain; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> headers;
+};
+
+// One path of a server. The endpoint reads its form (or ignores it, for GET) and answers, or
+// throws RequestError (4xx), StoreError (503) or another exception (500).
+struct Route {
+    std::string method;  // "GET" (HEAD answers too) or "POST"
+    std::string path;
+    std::function<Reply(const FormReader&)> endpoint;
+};
+
+// Mounts the routes on the server with the behaviour they share: unknown paths answer 404,
+// other methods 405, bodies without a declared length 411, bodies over maxBody 413; every
+// failed request is answered with a short reason and logged with the server's name.
+void MountRoutes(httplib::Server& server, const std::string& serverName, std::vector<Route> routes,
+                 std::size_t maxBody);
+
+}  // namespace SkardenServer
