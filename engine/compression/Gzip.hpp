@@ -1,0 +1,55 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Gzip (RFC 1952) for the engine: whole buffers here, streaming in Deflater / Inflater, and
+// step-wise file tasks in FileCompressor / FileDecompressor. Nothing here needs a thread.
+//
+// What a decompressor accepts: one or more complete gzip members back to back (as gzip
+// itself does); every byte after the last member must start another member, so padding or
+// garbage after the stream is an error, never silently dropped. The CRC-32 and length in each
+// member's trailer are checked. Output beyond a caller-chosen bound is refused, so a small
+// hostile input cannot expand into gigabytes.
+namespace Engine::Gzip {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// zlib's own default (6) and its best (9).
+inline constexpr int DefaultLevel = -1;
+inline constexpr int BestLevel = 9;
+// The largest output a decompressor produces unless told otherwise: far above any save or
+// pack the game writes, far below what would exhaust memory.
+inline constexpr std::uint64_t DefaultMaxOutput = 256ull * 1024 * 1024;
+
+// Either bytes or the text of what went wrong.
+class Result {
+  public:
+    static Result Success(Bytes bytes) { return Result(std::move(bytes), {}); }
+    static Result Failure(std::string error) { return Result({}, std::move(error)); }
+
+    bool Ok() const { return m_Error.empty(); }
+    const Bytes& Get() const { return m_Bytes; }
+    Bytes Take() { return std::move(m_Bytes); }
+    const std::string& Error() const { return m_Error; }
+
+  private:
+    Result(Bytes bytes, std::string error) : m_Bytes(std::move(bytes)), m_Error(std::move(error)) {}
+
+    Bytes m_Bytes;
+    std::string m_Error;
+};
+
+// Check if the data begins with the gzip signature 1F 8B (at least two bytes).
+bool HasSignature(std::span<const std::uint8_t> data);
+// Compress the whole input into one gzip member at the given level (-1 or 0..9).
+Result Compress(std::span<const std::uint8_t> data, int level = DefaultLevel);
+// Decompress a complete gzip stream; fails for anything that is not exactly that, or when
+// the output would exceed maxOutput bytes. Errors name the byte offset where it went wrong.
+Result Decompress(std::span<const std::uint8_t> data, std::uint64_t maxOutput = DefaultMaxOutput);
+
+}  // namespace Engine::Gzip
