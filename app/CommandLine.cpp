@@ -18,10 +18,12 @@ bool ParseNumber(const std::string& text, T& out) {
 const char* UsageText() {
     return "usage: skarden [options]\n"
            "  --headless         run without a window\n"
-           "  --scene PATH       scene resource to start (default Scenes/Demo)\n"
-           "  --frames N         stop after N frames (default: run until the game quits)\n"
-           "  --frame-rate F     frames per second; headless runs step 1/F seconds a frame\n"
-           "                     without waiting, so the same run gives the same result\n"
+           "  --scene PATH       scene resource to start (default Scenes/Main)\n"
+           "  --frames N         stop after N frames (default: 90 for the main scene, else\n"
+           "                     run until the game quits)\n"
+           "  --frame-rate F     frames per second (default: the scene's setting, 30);\n"
+           "                     headless runs step 1/F seconds a frame without waiting,\n"
+           "                     so the same run gives the same result\n"
            "  --real-time        headless, but paced by the wall clock\n"
            "  --data-dir DIR     the player's data folder (default $SKARDEN_DATA_DIR,\n"
            "                     $XDG_DATA_HOME/skarden or ~/.local/share/skarden)\n"
@@ -59,20 +61,23 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             if (text == nullptr) {
                 return std::nullopt;
             }
-            if (!ParseNumber(*text, line.frames)) {
+            uint64_t frames = 0;
+            if (!ParseNumber(*text, frames)) {
                 error = "--frames needs a whole number, not '" + *text + "'";
                 return std::nullopt;
             }
+            line.frames = frames;
         } else if (argument == "--frame-rate") {
             const std::string* text = value("--frame-rate");
             if (text == nullptr) {
                 return std::nullopt;
             }
-            if (!ParseNumber(*text, line.frameRate) || line.frameRate < 1 ||
-                line.frameRate > 1000) {
+            int frameRate = 0;
+            if (!ParseNumber(*text, frameRate) || frameRate < 1 || frameRate > 1000) {
                 error = "--frame-rate needs a whole number from 1 to 1000, not '" + *text + "'";
                 return std::nullopt;
             }
+            line.frameRate = frameRate;
         } else if (argument == "--data-dir") {
             const std::string* text = value("--data-dir");
             if (text == nullptr) {

@@ -4,19 +4,26 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Skarden {
+
+inline constexpr std::string_view kMainScene = "Scenes/Main";
+inline constexpr uint64_t kMainSceneFrames = 90;
 
 // What the player or a script asked for on the command line.
 struct CommandLine {
     bool headless = false;
     bool help = false;
     bool realTime = false;
-    std::string scene = "Scenes/Demo";
-    // Frames to run; 0 runs until the game quits.
-    uint64_t frames = 0;
-    int frameRate = 30;
+    std::string scene = std::string(kMainScene);
+    // Frames to run; 0 runs until the game quits. When not given, the main scene stops after
+    // kMainSceneFrames (its start sequence, then a few seconds of idling) and any other scene
+    // runs until the game quits.
+    std::optional<uint64_t> frames;
+    // Frames per second; when not given, the scene's settings decide (30 by default).
+    std::optional<int> frameRate;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> contentDir;
 };

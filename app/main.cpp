@@ -10,12 +10,12 @@
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/debug/DebugComponents.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/ScriptedInput.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/scene/Scene.hpp"
+#include "game/GameComponents.hpp"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -38,11 +38,14 @@ int main(int argc, char** argv) {
     if (line->contentDir) {
         Engine::Assets::SetContentRoot(*line->contentDir);
     }
-    Engine::RegisterDebugComponents();
+    Skarden::RegisterGameComponents();
 
     Engine::Scene scene;
     Engine::ScriptedInput script;
     scene.AddSystem<Engine::Input>(&script);
+    // Made before the scene is built, so that the scene's run settings (the target frame rate)
+    // reach it when their component is created.
+    Engine::Application application(scene);
 
     auto sceneTemplate = Engine::Assets::LoadTemplate(line->scene);
     if (sceneTemplate == nullptr) {
@@ -55,13 +58,20 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    Engine::Application application(scene);
-    application.SetTargetFrameRate(line->frameRate);
+    if (line->frameRate) {
+        application.SetTargetFrameRate(*line->frameRate);
+    }
+    const uint64_t frames =
+        line->frames.value_or(line->scene == Skarden::kMainScene ? Skarden::kMainSceneFrames : 0);
     if (line->realTime) {
-        application.RunRealTime(line->frames);
+        application.RunRealTime(frames);
     } else {
-        const float frameSeconds = 1.0f / static_cast<float>(line->frameRate);
-        application.RunFrames(line->frames == 0 ? UINT64_MAX : line->frames, frameSeconds);
+        // "As fast as possible" has no frame step of its own; a headless run then steps as at
+        // the default rate.
+        const int frameRate =
+            application.TargetFrameRate() > 0 ? application.TargetFrameRate() : 30;
+        const float frameSeconds = 1.0f / static_cast<float>(frameRate);
+        application.RunFrames(frames == 0 ? UINT64_MAX : frames, frameSeconds);
     }
     scene.Clear();
     Engine::Preferences::Default().Save();

@@ -14,7 +14,9 @@ class Time {
     // followed by a burst of catch-up physics steps.
     static constexpr float kMaximumDeltaTime = 1.0f / 3.0f;
 
-    float DeltaTime() const { return m_InFixedStep ? kFixedDeltaTime * m_TimeScale : m_DeltaTime; }
+    // Inside a fixed step this is the fixed step itself: fixed steps already come less often
+    // when the time scale is low.
+    float DeltaTime() const { return m_InFixedStep ? kFixedDeltaTime : m_DeltaTime; }
     float UnscaledDeltaTime() const { return m_UnscaledDeltaTime; }
     // Scaled seconds since the scene started.
     float TimeSinceStart() const { return static_cast<float>(m_Time); }

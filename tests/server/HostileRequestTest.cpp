@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,8 +151,14 @@ TEST_P(HostileRequestTest, ABodyWithoutADeclaredLengthIsRefused) {
             return true;
         },
         "application/x-www-form-urlencoded");
-    ASSERT_TRUE(result);
-    EXPECT_EQ(result->status, 411);
+    // The server may answer and close before the client has finished sending, so the client
+    // sees either the answer or a reset connection; the refusal is logged either way.
+    if (result) {
+        EXPECT_EQ(result->status, 411);
+    }
+    for (int wait = 0; wait < 100 && !log.Contains("411"); ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_TRUE(log.Contains("411"));
 }
 

@@ -1,0 +1,134 @@
+#include "engine/tween/Ease.hpp"
+
+#include <cmath>
+#include <numbers>
+
+namespace Engine {
+
+namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+// Overshoot of the Back curves (about 10 %), and its in-out variant.
+constexpr float kBack = 1.70158f;
+constexpr float kBackInOut = kBack * 1.525f;
+constexpr float kElasticPeriod = 2.0f * kPi / 3.0f;
+constexpr float kElasticPeriodInOut = 2.0f * kPi / 4.5f;
+
+float OutBounce(float t) {
+    constexpr float n = 7.5625f;
+    constexpr float d = 2.75f;
+    if (t < 1.0f / d) {
+        return n * t * t;
+    }
+    if (t < 2.0f / d) {
+        t -= 1.5f / d;
+        return n * t * t + 0.75f;
+    }
+    if (t < 2.5f / d) {
+        t -= 2.25f / d;
+        return n * t * t + 0.9375f;
+    }
+    t -= 2.625f / d;
+    return n * t * t + 0.984375f;
+}
+
+// The in-out form of a power curve: the in curve over the first half, mirrored over the second.
+float InOutPower(float t, float power) {
+    return t < 0.5f ? std::pow(2.0f, power - 1.0f) * std::pow(t, power)
+                    : 1.0f - std::pow(-2.0f * t + 2.0f, power) / 2.0f;
+}
+
+}  // namespace
+
+float EvaluateEase(Ease ease, float t) {
+    if (!(t > 0.0f)) {
+        return 0.0f;
+    }
+    if (t >= 1.0f) {
+        return 1.0f;
+    }
+    switch (ease) {
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1.0f - std::cos(t * kPi / 2.0f);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2.0f);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1.0f) / 2.0f;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad:
+            return InOutPower(t, 2.0f);
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1.0f - std::pow(1.0f - t, 3.0f);
+        case Ease::InOutCubic:
+            return InOutPower(t, 3.0f);
+        case Ease::InQuart:
+            return std::pow(t, 4.0f);
+        case Ease::OutQuart:
+            return 1.0f - std::pow(1.0f - t, 4.0f);
+        case Ease::InOutQuart:
+            return InOutPower(t, 4.0f);
+        case Ease::InQuint:
+            return std::pow(t, 5.0f);
+        case Ease::OutQuint:
+            return 1.0f - std::pow(1.0f - t, 5.0f);
+        case Ease::InOutQuint:
+            return InOutPower(t, 5.0f);
+        case Ease::InExpo:
+            return std::pow(2.0f, 10.0f * t - 10.0f);
+        case Ease::OutExpo:
+            return 1.0f - std::pow(2.0f, -10.0f * t);
+        case Ease::InOutExpo:
+            return t < 0.5f ? std::pow(2.0f, 20.0f * t - 10.0f) / 2.0f
+                            : (2.0f - std::pow(2.0f, -20.0f * t + 10.0f)) / 2.0f;
+        case Ease::InCirc:
+            return 1.0f - std::sqrt(1.0f - t * t);
+        case Ease::OutCirc:
+            return std::sqrt(1.0f - (t - 1.0f) * (t - 1.0f));
+        case Ease::InOutCirc:
+            return t < 0.5f ? (1.0f - std::sqrt(1.0f - 4.0f * t * t)) / 2.0f
+                            : (std::sqrt(1.0f - std::pow(-2.0f * t + 2.0f, 2.0f)) + 1.0f) / 2.0f;
+        case Ease::InBack:
+            return (kBack + 1.0f) * t * t * t - kBack * t * t;
+        case Ease::OutBack: {
+            const float u = t - 1.0f;
+            return 1.0f + (kBack + 1.0f) * u * u * u + kBack * u * u;
+        }
+        case Ease::InOutBack:
+            return t < 0.5f ? (4.0f * t * t * ((kBackInOut + 1.0f) * 2.0f * t - kBackInOut)) / 2.0f
+                            : (std::pow(2.0f * t - 2.0f, 2.0f) *
+                                   ((kBackInOut + 1.0f) * (t * 2.0f - 2.0f) + kBackInOut) +
+                               2.0f) /
+                                  2.0f;
+        case Ease::InElastic:
+            return -std::pow(2.0f, 10.0f * t - 10.0f) *
+                   std::sin((t * 10.0f - 10.75f) * kElasticPeriod);
+        case Ease::OutElastic:
+            return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * kElasticPeriod) +
+                   1.0f;
+        case Ease::InOutElastic:
+            return t < 0.5f ? -(std::pow(2.0f, 20.0f * t - 10.0f) *
+                                std::sin((20.0f * t - 11.125f) * kElasticPeriodInOut)) /
+                                  2.0f
+                            : (std::pow(2.0f, -20.0f * t + 10.0f) *
+                               std::sin((20.0f * t - 11.125f) * kElasticPeriodInOut)) /
+                                      2.0f +
+                                  1.0f;
+        case Ease::InBounce:
+            return 1.0f - OutBounce(1.0f - t);
+        case Ease::OutBounce:
+            return OutBounce(t);
+        case Ease::InOutBounce:
+            return t < 0.5f ? (1.0f - OutBounce(1.0f - 2.0f * t)) / 2.0f
+                            : (1.0f + OutBounce(2.0f * t - 1.0f)) / 2.0f;
+    }
+    return t;
+}
+
+}  // namespace Engine

@@ -1,0 +1,27 @@
+#include "game/GameComponents.hpp"
+
+#include "engine/animation/AnimationComponents.hpp"
+#include "engine/assets/ComponentTypes.hpp"
+#include "engine/audio/AudioComponents.hpp"
+#include "engine/debug/DebugComponents.hpp"
+#include "engine/particles/ParticleComponents.hpp"
+#include "framework/core/CoreComponents.hpp"
+#include "framework/services/ServiceComponents.hpp"
+#include "game/Game.hpp"
+#include "game/SplashComponent.hpp"
+
+namespace Skarden {
+
+void RegisterGameComponents() {
+    Engine::RegisterDebugComponents();
+    Engine::RegisterAnimationComponents();
+    Engine::RegisterAudioComponents();
+    Engine::RegisterParticleComponents();
+    QuorvelFramework::Runtime::RegisterCoreComponents();
+    QuorvelFramework::Runtime::RegisterServiceComponents();
+    Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
+    types.Register<Game>("Game");
+    types.Register<SplashComponent>("SplashComponent");
+}
+
+}  // namespace Skarden

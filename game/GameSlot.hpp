@@ -1,0 +1,45 @@
+#pragma once
+
+#include <string_view>
+
+#include "engine/scene/Object.hpp"
+#include "framework/core/Game.hpp"
+
+namespace Skarden {
+
+namespace GameSlotDetail {
+void LogEmpty(std::string_view slot);
+}
+
+// One of the hub's static slots: the registered component of type T, copied from the
+// registry when the hub first runs. The type may be only declared where the slot is read, so
+// a slot whose component is built later still exists. Reading an empty slot (before the hub
+// ran, with the component missing from the scene, or after it was destroyed) is an error
+// line naming the slot and yields null, never a dangling pointer.
+template <class T>
+class GameSlot {
+  public:
+    explicit constexpr GameSlot(std::string_view name) : m_Name(name) {}
+
+    std::string_view Name() const { return m_Name; }
+    bool Filled() const { return m_Component != nullptr && Engine::Object::Find(m_Id) != nullptr; }
+    T* Get() const {
+        if (!Filled()) {
+            GameSlotDetail::LogEmpty(m_Name);
+            return nullptr;
+        }
+        return m_Component;
+    }
+    // Copy the registered component of exactly type T (null when there is none).
+    void Fill() {
+        m_Component = QuorvelFramework::Runtime::Game::GetComponent<T>();
+        m_Id = m_Component != nullptr ? m_Component->Id() : Engine::ObjectId{};
+    }
+
+  private:
+    std::string_view m_Name;
+    T* m_Component = nullptr;
+    Engine::ObjectId m_Id;
+};
+
+}  // namespace Skarden

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.hpp"
+#include "engine/platform/Preferences.hpp"
+#include "engine/scene/Scene.hpp"
+#include "framework/core/Loom.hpp"
+#include "framework/services/SettingComponent.hpp"
+#include "game/BuildConfiguration.hpp"
+#include "game/Game.hpp"
+#include "game/SplashComponent.hpp"
+#include "tests/support/LogCapture.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace {
+
+using QuorvelFramework::Runtime::SettingComponent;
+using Skarden::Game;
+using Skarden::MarketPlatform;
+
+constexpr float kFrame = 1.0f / 30;
+using Events = std::vector<std::string>;
+
+// Records its creation and first run; checks the hub's slots when it first runs.
+template <class Base>
+class Recorder : public Base {
+  public:
+    Recorder(Events& events, std::string name) : m_Events(events), m_Name(std::move(name)) {}
+    bool sawSetting = false;
+
+  protected:
+    void OnCreate() override {
+        Base::OnCreate();
+        m_Events.push_back("create:" + m_Name);
+    }
+    void OnStart() override {
+        m_Events.push_back("start:" + m_Name);
+        sawSetting = Game::Setting() != nullptr;
+    }
+
+  private:
+    Events& m_Events;
+    std::string m_Name;
+};
+using PlainRecorder = Recorder<Engine::Component>;
+using FrameworkRecorder = Recorder<QuorvelFramework::Runtime::QuorvelFrameworkComponent>;
+
+// The main scene's framework objects built by hand, with the settings on a temporary store.
+class HubTest : public ::testing::Test {
+  protected:
+    HubTest() : store(folder / "preferences.json") {}
+    ~HubTest() override { Game::LauncherCallback = nullptr; }
+
+    SettingComponent* AddSetting() {
+        auto* setting = scene.CreateObject("Setting")->AddComponent<SettingComponent>();
+        setting->UseStore(store);
+        return setting;
+    }
+    Skarden::SplashComponent* AddSplash() {
+        Engine::SceneObject* splash = scene.CreateObject("Splash");
+        splash->CreateChild("Android");
+        splash->CreateChild("IOS");
+        return splash->AddComponent<Skarden::SplashComponent>();
+    }
+
+    Testing::TempDir folder;
+    Engine::Preferences store;
+    Engine::Scene scene;
+};
+
+TEST_F(HubTest, EveryCreationStepRunsBeforeTheHubAndTheHubBeforeEveryOtherFirstRun) {
+    Events events;
+    auto* plain = scene.CreateObject("plain")->AddComponent<PlainRecorder>(events, "plain");
+    auto* framework =
+        scene.CreateObject("framework")->AddComponent<FrameworkRecorder>(events, "framework");
+    AddSetting();
+    AddSplash();
+    scene.CreateObject("Loom")->AddComponent<QuorvelFramework::Runtime::Loom>();
+    // Added last, so only its order value can bring its first run to the front.
+    scene.CreateObject("Game")->AddComponent<Game>();
+    Game::LauncherCallback = [&] { events.push_back("hub"); };
+
+    scene.Frame(kFrame);
+    EXPECT_EQ(events, (Events{"create:plain", "create:framework", "hub", "start:plain",
+                              "start:framework"}));
+    EXPECT_TRUE(plain->sawSetting);
+    EXPECT_TRUE(framework->sawSetting);
+}
+
+TEST_F(HubTest, SlotsAreFilledInTableOrderAndEmptySlotsFailLoudly) {
+    Testing::LogCapture log;
+    EXPECT_EQ(Game::Setting(), nullptr);  // before the hub ran
+    EXPECT_TRUE(log.Contains("Skarden.Game.Setting is empty"));
+
+    SettingComponent* setting = AddSetting();
+    Skarden::SplashComponent* splash = AddSplash();
+    scene.CreateObject("Game")->AddComponent<Game>();
+    log.Clear();
+    scene.Frame(kFrame);
+    EXPECT_EQ(Game::Setting(), setting);
+    EXPECT_EQ(Game::Splash(), splash);
+
+    std::vector<std::string> slotLines;
+    for (const auto& entry : log.Entries()) {
+        if (entry.message.starts_with("Game slot '")) {
+            slotLines.push_back(entry.message.substr(0, entry.message.find("' ") + 1));
+        }
+    }
+    EXPECT_EQ(slotLines.size(), 23u);
+    EXPECT_EQ(slotLines.front(), "Game slot 'Setting'");
+    EXPECT_EQ(slotLines[8], "Game slot 'Splash'");
+    EXPECT_EQ(slotLines.back(), "Game slot 'Environment'");
+    EXPECT_TRUE(log.Contains("Game slot 'Setting' filled."));
+
+    log.Clear();
+    EXPECT_EQ(Game::CentralControl(), nullptr);
+    EXPECT_EQ(log.Errors().size(), 1u);
+    EXPECT_TRUE(log.Contains("Skarden.Game.CentralControl is empty"));
+}
+
+TEST_F(HubTest, AComponentMissingFromTheSceneLeavesItsSlotEmpty) {
+    scene.CreateObject("Game")->AddComponent<Game>();
+    Testing::LogCapture log;
+    scene.Frame(kFrame);
+    EXPECT_TRUE(log.Contains(
+        "Game slot 'Setting' is empty: no QuorvelFramework.Runtime.SettingComponent is "
+        "registered."));
+    Game::Pause();  // no settings to pause: an error line, not a crash
+    EXPECT_TRUE(log.Contains("Skarden.Game.Setting is empty"));
+}
+
+TEST_F(HubTest, SlotsOfADestroyedSceneReadAsEmpty) {
+    {
+        Engine::Scene earlier;
+        auto* setting = earlier.CreateObject("Setting")->AddComponent<SettingComponent>();
+        setting->UseStore(store);
+        earlier.CreateObject("Game")->AddComponent<Game>();
+        earlier.Frame(kFrame);
+        ASSERT_NE(Game::Setting(), nullptr);
+    }
+    Testing::LogCapture log;
+    EXPECT_EQ(Game::Setting(), nullptr);
+    EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+TEST_F(HubTest, StoredVolumesAndVibrationAreAppliedWithFirstLaunchDefaults) {
+    AddSetting();
+    scene.CreateObject("Game")->AddComponent<Game>();
+    Testing::LogCapture log;
+    scene.Frame(kFrame);
+    EXPECT_TRUE(log.Contains("audio was asked for music volume 0.1 and sound volume 1."));
+    EXPECT_TRUE(log.Contains("vibration was asked to be on."));
+}
+
+TEST_F(HubTest, StoredVolumesAndVibrationAreApplied) {
+    store.SetFloat("Setting.MusicVolume", 0.5f);
+    store.SetFloat("Setting.SoundVolume", 0.25f);
+    store.SetInt("Setting.Vibration", 0);
+    AddSetting();
+    scene.CreateObject("Game")->AddComponent<Game>();
+    Testing::LogCapture log;
+    scene.Frame(kFrame);
+    EXPECT_TRUE(log.Contains("audio was asked for music volume 0.5 and sound volume 0.25."));
+    EXPECT_TRUE(log.Contains("vibration was asked to be off."));
+}
+
+TEST_F(HubTest, PauseTwiceThenResumeRestoresTheSpeedBeforeTheFirstPause) {
+    SettingComponent* setting = AddSetting();
+    scene.CreateObject("Game")->AddComponent<Game>();
+    scene.Frame(kFrame);
+    setting->SetGameSpeed(1.5f);
+    Game::Pause();
+    Game::Pause();
+    EXPECT_EQ(scene.GetTime().TimeScale(), 0.0f);
+    Game::Resume();
+    EXPECT_EQ(scene.GetTime().TimeScale(), 1.5f);
+}
+
+struct ChannelCase {
+    MarketPlatform configured;
+    bool runsOnIos;
+    std::string appId;
+    MarketPlatform expected;
+    bool channelStarted;
+};
+
+class Channel : public ::testing::TestWithParam<ChannelCase> {};
+
+TEST_P(Channel, IsDecidedAndItsServicesStarted) {
+    const ChannelCase& c = GetParam();
+    Skarden::BuildConfiguration configuration;
+    configuration.MarketPlatform = c.configured;
+    configuration.MiAppId = configuration.OppoAppId = configuration.VivoAppId = c.appId;
+    Testing::LogCapture log;
+    Game::InitChannelAndSdk(configuration, c.runsOnIos);
+    EXPECT_EQ(Game::MarketPlatform(), c.expected);
+    EXPECT_EQ(log.Contains("store channel service was asked to start"), c.channelStarted);
+    EXPECT_TRUE(log.Contains("analytics was asked to start"));
+    // The application id is configuration that never reaches the log.
+    EXPECT_TRUE(c.appId.empty() || !log.Contains(c.appId));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hub, Channel,
+    ::testing::Values(
+        ChannelCase{MarketPlatform::Mi, true, "1234567890123456789", MarketPlatform::IOS, false},
+        ChannelCase{MarketPlatform::AndroidForeign, false, "", MarketPlatform::AndroidForeign,
+                    false},
+        ChannelCase{MarketPlatform::AndroidDomestic, false, "", MarketPlatform::AndroidDomestic,
+                    false},
+        ChannelCase{MarketPlatform::Mi, false, "1234567890123456789", MarketPlatform::Mi, true},
+        ChannelCase{MarketPlatform::Oppo, false, "0123456789abcdef0123456789abcdef",
+                    MarketPlatform::Oppo, true},
+        ChannelCase{MarketPlatform::Vivo, false, "123456789", MarketPlatform::Vivo, true},
+        // A store build without its id: an error, and no channel service.
+        ChannelCase{MarketPlatform::Vivo, false, "", MarketPlatform::Vivo, false},
+        ChannelCase{MarketPlatform::None, false, "", MarketPlatform::None, false}));
+
+TEST(HubLog, ShowLogOffSilencesEveryLevel) {
+    Skarden::BuildConfiguration configuration;
+    configuration.ShowLog = false;
+    Testing::LogCapture log;
+    Game::InitChannelAndSdk(configuration, false);
+    QuorvelFramework::Log::Error("dropped");
+    const bool silent = log.Entries().empty();
+    Engine::Log::SetEnabled(true);
+    EXPECT_TRUE(silent);
+}
+
+TEST_F(HubTest, SplashShowsThisPlatformsArtworkUntilHidden) {
+    Skarden::SplashComponent* splash = AddSplash();
+    EXPECT_TRUE(splash->IsShown());
+    EXPECT_FALSE(splash->Owner().Find("Android")->ActiveSelf());
+    EXPECT_TRUE(splash->Owner().Find("IOS")->ActiveSelf());
+    splash->HideSplash();
+    EXPECT_FALSE(splash->IsShown());
+}
+
+TEST_F(HubTest, SplashWithoutArtworkNamesWhatIsMissing) {
+    Testing::LogCapture log;
+    scene.CreateObject("Splash")->AddComponent<Skarden::SplashComponent>();
+    EXPECT_EQ(log.Errors(),
+              (std::vector<std::string>{"SplashComponent on 'Splash': there is no child 'Android'.",
+                                        "SplashComponent on 'Splash': there is no child 'IOS'."}));
+}
+
+}  // namespace
