@@ -91,38 +91,40 @@ std::optional<std::filesystem::path> Assets::Resolve(std::string_view path) {
     return std::nullopt;
 }
 
-std::optional<std::string> Assets::LoadText(std::string_view path) {
-    auto file = Resolve(path);
+namespace {
+
+// The raw bytes of a resource, or nothing with one error naming it.
+std::optional<std::string> ReadResource(std::string_view path) {
+    auto file = Assets::Resolve(path);
     if (!file) {
         Log::Error("Missing resource '" + std::string(path) + "' (looked in " +
-                   ContentRoot().string() + ")");
+                   Assets::ContentRoot().string() + ")");
         return std::nullopt;
     }
-    auto text = ReadFile(*file);
-    if (!text) {
+    auto bytes = ReadFile(*file);
+    if (!bytes) {
         Log::Error("Cannot read resource file " + file->string());
-        return std::nullopt;
     }
+    return bytes;
+}
+
+}  // namespace
+
+std::optional<std::string> Assets::LoadText(std::string_view path) {
+    auto text = ReadResource(path);
     // Editors on some platforms start text files with a byte-order mark.
-    if (text->starts_with("\xEF\xBB\xBF")) {
+    if (text && text->starts_with("\xEF\xBB\xBF")) {
         text->erase(0, 3);
     }
     return text;
 }
 
 std::optional<std::vector<unsigned char>> Assets::LoadBytes(std::string_view path) {
-    auto file = Resolve(path);
-    if (!file) {
-        Log::Error("Missing resource '" + std::string(path) + "' (looked in " +
-                   ContentRoot().string() + ")");
+    auto bytes = ReadResource(path);
+    if (!bytes) {
         return std::nullopt;
     }
-    auto text = ReadFile(*file);
-    if (!text) {
-        Log::Error("Cannot read resource file " + file->string());
-        return std::nullopt;
-    }
-    return std::vector<unsigned char>(text->begin(), text->end());
+    return std::vector<unsigned char>(bytes->begin(), bytes->end());
 }
 
 std::optional<nlohmann::json> Assets::LoadJson(std::string_view path) {

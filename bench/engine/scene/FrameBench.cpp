@@ -67,7 +67,16 @@ void PlainVirtualLoop(benchmark::State& state) {
 }
 BENCHMARK(PlainVirtualLoop);
 
-void ReportAllocations(benchmark::State& state, uint64_t before, uint64_t frames) {
+// Warm the scene up, then time its frames and report the heap allocations made per frame.
+void TimeFrames(benchmark::State& state, Engine::Scene& scene) {
+    scene.Frame(0.0f);
+    scene.Frame(0.0f);
+    uint64_t before = g_Allocations.load();
+    uint64_t frames = 0;
+    for (auto _ : state) {
+        scene.Frame(1.0f / 30.0f);
+        ++frames;
+    }
     state.counters["allocations/frame"] =
         static_cast<double>(g_Allocations.load() - before) / static_cast<double>(frames);
 }
@@ -77,15 +86,7 @@ void SceneFrameWith10kComponents(benchmark::State& state) {
     for (int i = 0; i < kCount; ++i) {
         scene.CreateObject("object")->AddComponent<Ticker>();
     }
-    scene.Frame(0.0f);
-    scene.Frame(0.0f);
-    uint64_t before = g_Allocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        scene.Frame(1.0f / 30.0f);
-        ++frames;
-    }
-    ReportAllocations(state, before, frames);
+    TimeFrames(state, scene);
 }
 BENCHMARK(SceneFrameWith10kComponents);
 
@@ -106,15 +107,7 @@ void SceneFrameResuming10kTasks(benchmark::State& state) {
     for (int i = 0; i < kCount; ++i) {
         host->StartTask(EveryFrame(shared, steps));
     }
-    scene.Frame(0.0f);
-    scene.Frame(0.0f);
-    uint64_t before = g_Allocations.load();
-    uint64_t frames = 0;
-    for (auto _ : state) {
-        scene.Frame(1.0f / 30.0f);
-        ++frames;
-    }
-    ReportAllocations(state, before, frames);
+    TimeFrames(state, scene);
     benchmark::DoNotOptimize(steps);
 }
 BENCHMARK(SceneFrameResuming10kTasks);
