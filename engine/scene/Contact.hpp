@@ -19,7 +19,8 @@ struct Contact {
     std::string otherTag;
     // World-space contact points (empty for trigger overlaps).
     std::vector<glm::vec3> points;
-    // Velocity of this body relative to the other at the moment of contact.
+    // Velocity of the other body relative to this one at the moment of contact (other minus
+    // this), so a body landing on the ground sees a positive y.
     glm::vec3 relativeVelocity{0.0f};
 };
 

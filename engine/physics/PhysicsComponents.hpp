@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Engine {
+
+// Make RigidBody and BoxCollider available to content.
+void RegisterPhysicsComponents();
+
+}  // namespace Engine
