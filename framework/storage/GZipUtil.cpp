@@ -1,0 +1,341 @@
+#include "framework/storage/GZipUtil.hpp"
+
+#include <algorithm>
+#include <iterator>
+#include <map>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/compression/Deflater.hpp"
+#include "engine/compression/Gzip.hpp"
+#include "engine/platform/Files.hpp"
+#include "engine/serialization/List.hpp"
+#include "engine/serialization/Reader.hpp"
+#include "engine/serialization/Writer.hpp"
+#include "framework/core/Log.hpp"
+#include "framework/storage/StorageError.hpp"
+
+namespace QuorvelFramework::Runtime {
+
+namespace {
+
+namespace Nrbf = Engine::Nrbf;
+
+constexpr std::size_t CopyChunk = 4096;
+// Progress is reported once per this many input bytes.
+constexpr std::uint64_t ProgressStep = 1u << 20;
+
+std::shared_ptr<const Nrbf::ClassInfo> EntryInfo() {
+    static const auto info = [] {
+        auto made = std::make_shared<Nrbf::ClassInfo>();
+        made->Name = std::string(GZipUtil::EntryClassName);
+        made->Library = std::string(GZipUtil::EntryLibrary);
+        made->Add("FileName", Nrbf::MemberType::OfString())
+            .Add("FileBuffer", Nrbf::MemberType::OfPrimitiveArray(Nrbf::PrimitiveType::Byte))
+            .Add("IsFile", Nrbf::MemberType::OfPrimitive(Nrbf::PrimitiveType::Boolean));
+        return std::shared_ptr<const Nrbf::ClassInfo>(std::move(made));
+    }();
+    return info;
+}
+
+std::string_view AsText(std::span<const std::uint8_t> bytes) {
+    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+GZipUtil::Bytes ReadWholeFile(const std::filesystem::path& file) {
+    std::string error;
+    auto content = Engine::Files::ReadAll(file, &error);
+    if (!content) {
+        throw StorageError(error);
+    }
+    return GZipUtil::Bytes(content->begin(), content->end());
+}
+
+// The place of an entry below the folder, or none when its name would lead outside it: every
+// ".." is refused, and "/" and "." segments add nothing, so a rooted name stays below too.
+std::optional<std::filesystem::path> EntryTarget(const std::filesystem::path& dirPath,
+                                                 std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::filesystem::path target = dirPath;
+    bool any = false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = std::min(name.find('/', start), name.size());
+        std::string_view part = name.substr(start, end - start);
+        if (part == "..") {
+            return std::nullopt;
+        }
+        if (!part.empty() && part != ".") {
+            target /= std::filesystem::path(part);
+            any = true;
+        }
+        start = end + 1;
+    }
+    if (!any) {
+        return std::nullopt;
+    }
+    return target;
+}
+
+}  // namespace
+
+bool GZipUtil::IsGZipHeader(std::span<const std::uint8_t> arr) {
+    return Engine::Gzip::HasSignature(arr);
+}
+
+GZipUtil::Bytes GZipUtil::Compress(std::span<const std::uint8_t> uncompressed) {
+    auto result = Engine::Gzip::Compress(uncompressed);
+    if (!result.Ok()) {
+        throw StorageError("gzip: " + result.Error());
+    }
+    return result.Take();
+}
+
+GZipUtil::Bytes GZipUtil::Decompress(std::span<const std::uint8_t> compressed) {
+    auto result = Engine::Gzip::Decompress(compressed);
+    if (!result.Ok()) {
+        throw StorageError("not a complete gzip stream: " + result.Error());
+    }
+    return result.Take();
+}
+
+GZipUtil::Bytes GZipUtil::ToByteArray(std::string_view hexString) {
+    std::string digits;
+    std::remove_copy(hexString.begin(), hexString.end(), std::back_inserter(digits), '-');
+    if (digits.size() % 2 != 0) {
+        throw std::invalid_argument("ToByteArray: an odd number of hexadecimal digits");
+    }
+    auto value = [](char digit) -> int {
+        if (digit >= '0' && digit <= '9') {
+            return digit - '0';
+        }
+        if (digit >= 'a' && digit <= 'f') {
+            return digit - 'a' + 10;
+        }
+        if (digit >= 'A' && digit <= 'F') {
+            return digit - 'A' + 10;
+        }
+        throw std::invalid_argument(std::string("ToByteArray: '") + digit +
+                                    "' is not a hexadecimal digit");
+    };
+    Bytes bytes;
+    bytes.reserve(digits.size() / 2);
+    for (std::size_t i = 0; i < digits.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(value(digits[i]) * 16 + value(digits[i + 1])));
+    }
+    return bytes;
+}
+
+void GZipUtil::GenerateSerializeFileInfoList(std::vector<SerializeFileInfo>& list,
+                                             const std::filesystem::path& path) {
+    std::vector<std::filesystem::path> folders;
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    std::filesystem::directory_iterator it(path, error);
+    if (error) {
+        throw StorageError("cannot list the folder " + path.string() + ": " + error.message());
+    }
+    for (const auto& entry : it) {
+        // A link to a folder could lead back up the tree and make the walk endless.
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            folders.push_back(entry.path());
+        } else if (entry.is_regular_file(error)) {
+            files.push_back(entry.path());
+        }
+    }
+    // Sorted, so that the same folder always gives the same pack.
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    for (const auto& folder : folders) {
+        list.emplace_back(folder.string(), std::nullopt, false);
+        GenerateSerializeFileInfoList(list, folder);
+    }
+    for (const auto& file : files) {
+        list.emplace_back(file.string(), ReadWholeFile(file), true);
+    }
+}
+
+GZipUtil::Bytes GZipUtil::SerializeEntries(std::vector<SerializeFileInfo> list) {
+    Nrbf::Graph graph;
+    std::vector<Nrbf::Value> items;
+    items.reserve(list.size());
+    for (SerializeFileInfo& entry : list) {
+        Nrbf::Class& record = graph.AddClass(EntryInfo());
+        record.Values[0] = Nrbf::Value(std::move(entry.FileName));
+        if (entry.FileBuffer) {
+            record.Values[1] = Nrbf::Value(graph.AddBytes(std::move(*entry.FileBuffer)));
+        }
+        record.Values[2] = Nrbf::PrimitiveValue::Boolean(entry.IsFile);
+        items.emplace_back(record);
+    }
+    graph.Root = Nrbf::Value(Nrbf::AddList(
+        graph, Nrbf::MemberType::OfClass(std::string(EntryClassName), std::string(EntryLibrary)),
+        std::move(items)));
+    auto written = Nrbf::Write(graph);
+    if (!written.Ok()) {
+        throw StorageError("cannot serialize the folder list: " + written.Error());
+    }
+    return written.Take();
+}
+
+std::vector<GZipUtil::SerializeFileInfo> GZipUtil::DeserializeEntries(
+    std::span<const std::uint8_t> stream) {
+    auto read = Nrbf::Read(stream);
+    if (!read.Ok()) {
+        throw StorageError("not a folder pack: " + read.Error());
+    }
+    // Owned here, so that file contents can be moved out instead of copied.
+    Nrbf::Graph graph = read.Take();
+    const Nrbf::Class* root = graph.Root.AsClass();
+    if (root == nullptr) {
+        throw StorageError("not a folder pack: the root is not a list");
+    }
+    auto items = Nrbf::ListItems(*root);
+    if (!items.Ok()) {
+        throw StorageError("not a folder pack: " + items.Error());
+    }
+    std::vector<SerializeFileInfo> entries;
+    entries.reserve(items.Get().size());
+    std::map<const Nrbf::Array*, std::size_t> owner;
+    for (std::size_t i = 0; i < items.Get().size(); ++i) {
+        const std::string where = "folder pack entry " + std::to_string(i);
+        const Nrbf::Class* record = items.Get()[i].AsClass();
+        if (record == nullptr || record->Name() != EntryClassName) {
+            throw StorageError(where + " is not a " + std::string(EntryClassName));
+        }
+        const Nrbf::Value* name = record->Find("FileName");
+        const Nrbf::Value* buffer = record->Find("FileBuffer");
+        const Nrbf::Value* isFile = record->Find("IsFile");
+        if (name == nullptr || !name->IsString()) {
+            throw StorageError(where + ": FileName is not a string");
+        }
+        if (isFile == nullptr || !isFile->IsPrimitive() ||
+            isFile->Primitive().Type() != Nrbf::PrimitiveType::Boolean) {
+            throw StorageError(where + ": IsFile is not a Boolean");
+        }
+        std::optional<Bytes> content;
+        if (buffer != nullptr && !buffer->IsNull()) {
+            Nrbf::Array* bytes = buffer->AsArray();
+            if (bytes == nullptr || !bytes->IsPacked() ||
+                bytes->Element.Primitive != Nrbf::PrimitiveType::Byte ||
+                bytes->Lengths.size() != 1) {
+                throw StorageError(where + ": FileBuffer is not a byte array");
+            }
+            // A byte array two entries share is moved out once and copied for the second.
+            if (auto earlier = owner.find(bytes); earlier != owner.end()) {
+                content = entries[earlier->second].FileBuffer;
+            } else {
+                owner.emplace(bytes, entries.size());
+                content = std::move(bytes->Packed);
+            }
+        }
+        entries.emplace_back(name->String(), std::move(content), isFile->Primitive().AsBool());
+    }
+    return entries;
+}
+
+std::vector<GZipUtil::SerializeFileInfo> GZipUtil::ReadPack(std::span<const std::uint8_t> pack) {
+    return DeserializeEntries(Decompress(pack));
+}
+
+void GZipUtil::CreateCompressFile(std::span<const std::uint8_t> source,
+                                  const std::filesystem::path& destinationName,
+                                  const Progress& progress) {
+    Engine::Gzip::Deflater deflater;
+    Bytes output;
+    std::uint64_t sinceReport = 0;
+    for (std::size_t at = 0; at < source.size(); at += CopyChunk) {
+        auto chunk = source.subspan(at, std::min(CopyChunk, source.size() - at));
+        if (!deflater.Feed(chunk, output)) {
+            throw StorageError(destinationName.string() + ": " + deflater.Error());
+        }
+        sinceReport += chunk.size();
+        if (progress && sinceReport >= ProgressStep) {
+            sinceReport = 0;
+            progress(at + chunk.size(), source.size());
+        }
+    }
+    if (!deflater.Finish(output)) {
+        throw StorageError(destinationName.string() + ": " + deflater.Error());
+    }
+    if (auto error = Engine::Files::WriteAtomically(destinationName, AsText(output))) {
+        throw StorageError(*error);
+    }
+    if (progress) {
+        progress(source.size(), source.size());
+    }
+}
+
+void GZipUtil::Compress(const std::filesystem::path& dirPath, const std::filesystem::path& fileName,
+                        const Progress& progress) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(dirPath, error)) {
+        throw StorageError("cannot pack " + dirPath.string() + ": not a folder");
+    }
+    std::vector<SerializeFileInfo> list;
+    GenerateSerializeFileInfoList(list, dirPath);
+    // Names relative to the folder: only the leading folder path is taken off, so a folder
+    // whose name recurs further down the tree keeps those deeper parts.
+    std::string prefix = dirPath.string();
+    while (prefix.size() > 1 && prefix.ends_with('/')) {
+        prefix.pop_back();
+    }
+    if (prefix == "/") {
+        prefix.clear();
+    }
+    for (SerializeFileInfo& entry : list) {
+        entry.FileName.erase(0, prefix.size());
+    }
+    CreateCompressFile(SerializeEntries(std::move(list)), fileName, progress);
+}
+
+void GZipUtil::DeSerializeFiles(std::span<const std::uint8_t> stream,
+                                const std::filesystem::path& dirPath) {
+    for (const SerializeFileInfo& entry : DeserializeEntries(stream)) {
+        auto target = EntryTarget(dirPath, entry.FileName);
+        if (!target) {
+            Log::Warning("Skipped the folder pack entry '{0}': it would land outside {1}",
+                         entry.FileName, dirPath.string());
+            continue;
+        }
+        std::error_code error;
+        if (!entry.IsFile) {
+            std::filesystem::create_directories(*target, error);
+            if (error) {
+                throw StorageError("cannot create the folder " + target->string() + ": " +
+                                   error.message());
+            }
+            continue;
+        }
+        std::filesystem::create_directories(target->parent_path(), error);
+        const Bytes empty;
+        const Bytes& content = entry.FileBuffer ? *entry.FileBuffer : empty;
+        if (auto writeError = Engine::Files::WriteAtomically(*target, AsText(content))) {
+            throw StorageError(*writeError);
+        }
+    }
+}
+
+void GZipUtil::DeCompress(const std::filesystem::path& fileName,
+                          const std::filesystem::path& dirPath) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(dirPath, error)) {
+        throw StorageError("cannot unpack into " + dirPath.string() + ": not a folder");
+    }
+    Bytes pack = ReadWholeFile(fileName);
+    Bytes stream;
+    try {
+        stream = Decompress(pack);
+    } catch (const StorageError& failure) {
+        throw StorageError(fileName.string() + ": " + failure.what());
+    }
+    try {
+        DeSerializeFiles(stream, dirPath);
+    } catch (const StorageError& failure) {
+        throw StorageError(fileName.string() + ": " + failure.what());
+    }
+}
+
+}  // namespace QuorvelFramework::Runtime

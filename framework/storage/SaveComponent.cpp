@@ -1,0 +1,245 @@
+#include "framework/storage/SaveComponent.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <system_error>
+
+#include "engine/compression/Gzip.hpp"
+#include "engine/crypto/Crypto.hpp"
+#include "engine/platform/DataFolder.hpp"
+#include "engine/platform/Files.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/serialization/Writer.hpp"
+#include "framework/storage/BinarySaveFile.hpp"
+#include "framework/storage/Rijndael.hpp"
+#include "framework/storage/SaveKey.hpp"
+
+namespace QuorvelFramework::Runtime {
+
+namespace {
+
+// Keep the file about to be replaced as the backup: a hard link costs no copy; where the file
+// system has none, a copy written the safe way.
+std::optional<std::string> KeepBackup(const std::filesystem::path& file,
+                                      const std::filesystem::path& backup) {
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        return std::nullopt;
+    }
+    std::filesystem::path linked = backup;
+    linked += ".tmp";
+    std::filesystem::remove(linked, error);
+    if (::link(file.c_str(), linked.c_str()) == 0) {
+        std::filesystem::rename(linked, backup, error);
+        if (error) {
+            std::filesystem::remove(linked, error);
+            return "cannot replace " + backup.string() + ": " + error.message();
+        }
+        return std::nullopt;
+    }
+    std::string readError;
+    auto content = Engine::Files::ReadAll(file, &readError);
+    if (!content) {
+        return readError;
+    }
+    return Engine::Files::WriteAtomically(backup, *content);
+}
+
+}  // namespace
+
+const Engine::FieldList<SaveComponent>& SaveComponent::Fields() {
+    static const auto fields =
+        Engine::FieldList<SaveComponent>()
+            .Field("DirPath", &SaveComponent::DirPath)
+            .Field("SaveFileSignature", &SaveComponent::SaveFileSignature)
+            .Field("SaveFileMainVersion", &SaveComponent::SaveFileMainVersion)
+            .Field("SaveFileSubVersion", &SaveComponent::SaveFileSubVersion);
+    return fields;
+}
+
+void SaveComponent::OnCreate() {
+    QuorvelFrameworkComponent::OnCreate();
+    if (!DirPath.starts_with('/') || !DirPath.ends_with('/')) {
+        Log::Warning(
+            "SaveComponent.DirPath '{0}' should begin and end with '/'; file names are "
+            "appended to it directly",
+            DirPath);
+    }
+    DirPath = Engine::DataFolder::Current().string() + DirPath;
+    SaveKey::Found key = SaveKey::Resolve();
+    if (key.Ok()) {
+        Key = std::move(key.Key);
+    } else {
+        Log::Error("SaveComponent: {0}; encrypted saves will fail", key.Error);
+    }
+}
+
+std::filesystem::path SaveComponent::JsonPath(std::string_view fileName) const {
+    return std::filesystem::path(DirPath + std::string(fileName) + ".json");
+}
+
+std::filesystem::path SaveComponent::BackupPath(std::string_view fileName) const {
+    std::filesystem::path backup = JsonPath(fileName);
+    backup += ".bak";
+    return backup;
+}
+
+std::filesystem::path SaveComponent::BinaryPath(std::string_view fileName) const {
+    return std::filesystem::path(DirPath + std::string(fileName));
+}
+
+std::string SaveComponent::DumpJson(const nlohmann::ordered_json& json) {
+    // Texts typed by the player may hold broken UTF-8; a save must not fail on them.
+    return json.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+std::string SaveComponent::DumpJson(const nlohmann::json& json) {
+    return json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+std::optional<std::string> SaveComponent::WriteJsonText(std::string_view fileName,
+                                                        std::string_view json) {
+    const std::filesystem::path file = JsonPath(fileName);
+    if (std::string problem = SaveKey::Check(Key); !problem.empty()) {
+        return file.string() + ": cannot encrypt: " + problem;
+    }
+    std::string encrypted;
+    try {
+        encrypted = Rijndael::RijndaelEncrypt(json, Key);
+    } catch (const Engine::Crypto::CryptoError& error) {
+        return file.string() + ": cannot encrypt: " + error.what();
+    }
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(DirPath), error);
+    if (error) {
+        return "cannot create the save folder " + DirPath + ": " + error.message();
+    }
+    if (auto backupError = KeepBackup(file, BackupPath(fileName))) {
+        Log::Warning("Cannot keep a backup of {0}: {1}", file.string(), *backupError);
+    }
+    return Engine::Files::WriteAtomically(file, encrypted);
+}
+
+LoadResult<std::string> SaveComponent::ReadJsonText(const std::filesystem::path& file) const {
+    std::error_code exists;
+    if (!std::filesystem::exists(file, exists)) {
+        return LoadResult<std::string>::Missing();
+    }
+    std::string error;
+    auto text = Engine::Files::ReadAll(file, &error);
+    if (!text) {
+        return LoadResult<std::string>::Damaged(error);
+    }
+    if (std::string problem = SaveKey::Check(Key); !problem.empty()) {
+        return LoadResult<std::string>::Damaged(file.string() + ": cannot decrypt: " + problem);
+    }
+    try {
+        return LoadResult<std::string>::Loaded(Rijndael::RijndaelDecrypt(*text, Key));
+    } catch (const Engine::Crypto::CryptoError& cryptoError) {
+        return LoadResult<std::string>::Damaged(
+            file.string() + ": does not decrypt under the save key: " + cryptoError.what());
+    }
+}
+
+void SaveComponent::KeepDamaged(const std::filesystem::path& file, const std::string& error) const {
+    if (auto aside = Engine::Files::SetAside(file)) {
+        Log::Error("Cannot read the saved record {0}; kept it as {1}", error, aside->string());
+    } else {
+        Log::Error("Cannot read the saved record {0}; it could not be moved aside either", error);
+    }
+}
+
+void SaveComponent::WriteBinary(std::string_view fileName, const Engine::Nrbf::Graph& graph) {
+    const std::filesystem::path file = BinaryPath(fileName);
+    auto serialized = Engine::Nrbf::Write(graph);
+    if (!serialized.Ok()) {
+        Log::Error("BinarySave {0}: cannot serialize: {1}", file.string(), serialized.Error());
+        return;
+    }
+    auto compressed = Engine::Gzip::Compress(serialized.Get());
+    if (!compressed.Ok()) {
+        Log::Error("BinarySave {0}: cannot compress: {1}", file.string(), compressed.Error());
+        return;
+    }
+    if (compressed.Get().size() > static_cast<std::size_t>(INT32_MAX)) {
+        Log::Error("BinarySave {0}: the compressed object is too large for the format",
+                   file.string());
+        return;
+    }
+    Log::Debug("存档长度:{0}", static_cast<std::int32_t>(compressed.Get().size()));
+    std::vector<std::uint8_t> bytes = BinarySaveFile::Write(SaveFileSignature, SaveFileMainVersion,
+                                                            SaveFileSubVersion, compressed.Get());
+    if (auto error = Engine::Files::WriteAtomically(
+            file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()))) {
+        Log::Error("BinarySave {0}: {1}", file.string(), *error);
+    }
+}
+
+std::optional<std::pair<Engine::Nrbf::Graph, std::int32_t>> SaveComponent::ReadBinary(
+    std::string_view fileName) const {
+    const std::filesystem::path file = BinaryPath(fileName);
+    std::error_code exists;
+    if (!std::filesystem::exists(file, exists)) {
+        return std::nullopt;
+    }
+    std::string error;
+    auto text = Engine::Files::ReadAll(file, &error);
+    if (!text) {
+        Log::Error("BinaryLoad {0}", error);
+        return std::nullopt;
+    }
+    std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(text->data()),
+                                       text->size());
+    if (auto signature = BinarySaveFile::ReadSignature(data);
+        signature && *signature != SaveFileSignature) {
+        Log::Error("存档签名不正确");
+    }
+    auto header = BinarySaveFile::ReadHeader(data, error);
+    if (!header) {
+        Log::Error("BinaryLoad {0}: {1}", file.string(), error);
+        return std::nullopt;
+    }
+    if (header->MainVersion < SaveFileMainVersion) {
+        Log::Error("本地存档太老，需要重新构建");
+        return std::nullopt;
+    }
+    auto payload = BinarySaveFile::Payload(data, *header, error);
+    if (!payload) {
+        Log::Error("BinaryLoad {0}: {1}", file.string(), error);
+        return std::nullopt;
+    }
+    auto graph = BinarySaveFile::ReadGraph(*payload);
+    if (!graph.Ok()) {
+        Log::Error("BinaryLoad {0}: {1}", file.string(), graph.Error());
+        return std::nullopt;
+    }
+    return std::make_pair(graph.Take(), header->SubVersion);
+}
+
+void SaveComponent::EnableAutoSave(std::function<void()> saveAction, float autoSaveInterval) {
+    if (!saveAction || !(autoSaveInterval >= 10.0f)) {
+        return;
+    }
+    Log::Debug("开启自动保存");
+    m_SaveAction = std::move(saveAction);
+    m_AutoSaveInterval = autoSaveInterval;
+    m_AutoSaveEnable = true;
+}
+
+void SaveComponent::OnFrame() {
+    if (!m_AutoSaveEnable) {
+        return;
+    }
+    TimeSinceLastAutoSave += GetScene().GetTime().UnscaledDeltaTime();
+    if (TimeSinceLastAutoSave > m_AutoSaveInterval) {
+        Log::Debug("开始自动保存");
+        const auto started = std::chrono::steady_clock::now();
+        m_SaveAction();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
+        Log::Debug("自动保存结束，耗时{0:F1}秒", took.count());
+        TimeSinceLastAutoSave = 0.0f;
+    }
+}
+
+}  // namespace QuorvelFramework::Runtime

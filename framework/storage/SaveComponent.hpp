@@ -1,0 +1,204 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/assets/FieldCodec.hpp"
+#include "engine/serialization/Graph.hpp"
+#include "framework/core/Log.hpp"
+#include "framework/core/QuorvelFrameworkComponent.hpp"
+#include "framework/storage/BinaryRecord.hpp"
+#include "framework/storage/BinarySaveFile.hpp"
+#include "framework/storage/LoadResult.hpp"
+
+namespace QuorvelFramework::Runtime {
+
+// Stores whole objects as files in the save folder and reads them back, in two forms:
+// - encrypted JSON (JsonSave / JsonLoad): the object's compact JSON, AES-encrypted under Key
+//   and written as one line of Base64 to DirPath + name + ".json" (see Rijndael);
+// - binary (BinarySave / BinaryLoad): the header of BinarySaveFile, then the object in the
+//   binary serialization format, gzip-compressed; an older sub version is handed to the
+//   caller's upgrade step.
+//
+// Every file is written to a temporary name, flushed and renamed over the old one, so a crash
+// mid-write leaves the old file or the new one, never half of one. The JSON form also keeps
+// the file it replaces as "<name>.json.bak", which JsonLoadRecovering falls back to.
+//
+// The component also runs an optional auto-save timer on real time. Main thread only; no file
+// stays open between calls.
+class SaveComponent : public QuorvelFrameworkComponent {
+  public:
+    static const Engine::FieldList<SaveComponent>& Fields();
+
+    // The save folder. Configured relative to the player's data folder, beginning and ending
+    // with "/" ("/Save/"); on creation it becomes the data folder's path followed directly by
+    // that text. File names are appended to it directly.
+    std::string DirPath = "/Save/";
+    // The cipher key of the JSON form (see SaveKey): on creation taken from SKARDEN_SAVE_KEY or
+    // the key file in the content folder. Never logged.
+    std::string Key;
+    std::int32_t SaveFileSignature = BinarySaveHeader::DefaultSignature;
+    std::int32_t SaveFileMainVersion = BinarySaveHeader::DefaultMainVersion;
+    std::int32_t SaveFileSubVersion = BinarySaveHeader::DefaultSubVersion;
+    // Real seconds since the last auto-save.
+    float TimeSinceLastAutoSave = 0.0f;
+
+    // ---- Encrypted JSON form ----
+
+    // The file of a name: DirPath + fileName + ".json"; and the copy of the record it replaced.
+    std::filesystem::path JsonPath(std::string_view fileName) const;
+    std::filesystem::path BackupPath(std::string_view fileName) const;
+
+    // Write the object (its serializable fields, in declaration order where the type writes
+    // them so) encrypted to its file, creating the save folder when missing. Returns what went
+    // wrong, naming the file, or nothing on success.
+    template <class T>
+    [[nodiscard]] std::optional<std::string> JsonSave(std::string_view fileName,
+                                                      const T& saveObject) {
+        std::string json;
+        try {
+            if constexpr (std::is_constructible_v<nlohmann::ordered_json, const T&>) {
+                json = DumpJson(nlohmann::ordered_json(saveObject));
+            } else {
+                json = DumpJson(nlohmann::json(saveObject));
+            }
+        } catch (const std::exception& error) {
+            return JsonPath(fileName).string() +
+                   ": cannot write the object as JSON: " + error.what();
+        }
+        return WriteJsonText(fileName, json);
+    }
+
+    // Read an object back: missing when there is no file; damaged (naming the file and the
+    // fault) when it does not decrypt under Key or is not the type's JSON.
+    template <class T>
+    LoadResult<T> JsonLoad(std::string_view fileName) const {
+        return JsonLoadFile<T>(JsonPath(fileName));
+    }
+
+    // JsonLoad for start-up: a damaged file is moved aside (kept, never overwritten) with an
+    // error line naming it, and the backup is read instead; none when there is no file, or
+    // when neither file can be read (the caller then starts a new record).
+    template <class T>
+    std::optional<T> JsonLoadRecovering(std::string_view fileName) {
+        LoadResult<T> stored = JsonLoad<T>(fileName);
+        if (stored.IsLoaded()) {
+            return stored.Take();
+        }
+        if (stored.IsMissing()) {
+            return std::nullopt;
+        }
+        KeepDamaged(JsonPath(fileName), stored.Error());
+        LoadResult<T> backup = JsonLoadFile<T>(BackupPath(fileName));
+        if (backup.IsLoaded()) {
+            Log::Warning("Restored the record {0} from its backup {1}", JsonPath(fileName).string(),
+                         BackupPath(fileName).string());
+            return backup.Take();
+        }
+        if (backup.IsDamaged()) {
+            KeepDamaged(BackupPath(fileName), backup.Error());
+        }
+        Log::Error("No readable copy of the record {0} is left; starting a new one",
+                   JsonPath(fileName).string());
+        return std::nullopt;
+    }
+
+    // ---- Binary form ----
+
+    // Write the object as a binary save file at DirPath + fileName. Failures are logged, not
+    // returned, as callers of this form expect.
+    template <BinarySerializable T>
+    void BinarySave(std::string_view fileName, const T& saveObject) {
+        try {
+            WriteBinary(fileName, T::Binary().ToGraph(saveObject));
+        } catch (const std::exception& error) {
+            Log::Error("BinarySave {0}: {1}", BinaryPath(fileName).string(), error.what());
+        }
+    }
+
+    // Read a binary save file: none when it is missing, too old (main version below
+    // SaveFileMainVersion), damaged, or not a T. A file of a lower sub version is loaded and
+    // then handed with its sub version to the upgrade step, when one is given; the file itself
+    // is never rewritten here.
+    template <BinarySerializable T>
+    std::optional<T> BinaryLoad(std::string_view fileName,
+                                const std::function<void(T&, std::int32_t)>& saveUpdateLogic = {}) {
+        try {
+            auto stored = ReadBinary(fileName);
+            if (!stored) {
+                return std::nullopt;
+            }
+            std::string error;
+            std::optional<T> loaded = T::Binary().FromGraph(stored->first, error);
+            if (!loaded) {
+                Log::Error("BinaryLoad {0}: {1}", BinaryPath(fileName).string(), error);
+                return std::nullopt;
+            }
+            if (stored->second < SaveFileSubVersion) {
+                Log::Warning("本地存档需要更新");
+                if (saveUpdateLogic) {
+                    saveUpdateLogic(*loaded, stored->second);
+                }
+            }
+            return loaded;
+        } catch (const std::exception& error) {
+            Log::Error("BinaryLoad {0}: {1}", BinaryPath(fileName).string(), error.what());
+            return std::nullopt;
+        }
+    }
+
+    std::filesystem::path BinaryPath(std::string_view fileName) const;
+
+    // ---- Auto-save ----
+
+    // Call the action every autoSaveInterval real seconds from now on. Ignored when there is
+    // no action or the interval is below 10 seconds; there is no way to switch it off.
+    void EnableAutoSave(std::function<void()> saveAction, float autoSaveInterval);
+    bool AutoSaveEnabled() const { return m_AutoSaveEnable; }
+
+  protected:
+    void OnCreate() override;
+    void OnFrame() override;
+
+  private:
+    static std::string DumpJson(const nlohmann::ordered_json& json);
+    static std::string DumpJson(const nlohmann::json& json);
+    std::optional<std::string> WriteJsonText(std::string_view fileName, std::string_view json);
+    // The decrypted text of a record file.
+    LoadResult<std::string> ReadJsonText(const std::filesystem::path& file) const;
+    void KeepDamaged(const std::filesystem::path& file, const std::string& error) const;
+
+    template <class T>
+    LoadResult<T> JsonLoadFile(const std::filesystem::path& file) const {
+        LoadResult<std::string> text = ReadJsonText(file);
+        if (!text.IsLoaded()) {
+            return text.IsMissing() ? LoadResult<T>::Missing()
+                                    : LoadResult<T>::Damaged(text.Error());
+        }
+        try {
+            return LoadResult<T>::Loaded(nlohmann::json::parse(text.Value()).get<T>());
+        } catch (const std::exception& error) {
+            return LoadResult<T>::Damaged(file.string() + ": not a valid record: " + error.what());
+        }
+    }
+
+    void WriteBinary(std::string_view fileName, const Engine::Nrbf::Graph& graph);
+    // The object graph of a binary save file and the file's sub version; none after logging.
+    std::optional<std::pair<Engine::Nrbf::Graph, std::int32_t>> ReadBinary(
+        std::string_view fileName) const;
+
+    std::function<void()> m_SaveAction;
+    bool m_AutoSaveEnable = false;
+    float m_AutoSaveInterval = 0.0f;
+};
+
+}  // namespace QuorvelFramework::Runtime

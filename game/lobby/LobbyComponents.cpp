@@ -1,0 +1,12 @@
+#include "game/lobby/LobbyComponents.hpp"
+
+#include "engine/assets/ComponentTypes.hpp"
+#include "game/lobby/DataComponent.hpp"
+
+namespace Skarden {
+
+void RegisterLobbyComponents() {
+    Engine::ComponentTypes::Global().Register<DataComponent>("DataComponent");
+}
+
+}  // namespace Skarden

@@ -1,0 +1,194 @@
+#include "game/lobby/UserData.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <tuple>
+
+#include "engine/crypto/Crypto.hpp"
+#include "framework/core/Log.hpp"
+#include "game/lobby/JsonRead.hpp"
+
+namespace Skarden {
+
+namespace {
+
+template <class Json>
+const Json* Member(const Json& json, const char* name) {
+    auto it = json.find(name);
+    return it == json.end() || it->is_null() ? nullptr : &*it;
+}
+
+template <class Int, class Json>
+void ReadInteger(const Json& json, const char* name, Int& out) {
+    if (const Json* value = Member(json, name)) {
+        out = JsonRead::WholeNumber<Int>(*value, std::string("UserData.") + name);
+    }
+}
+
+template <class Json>
+void ReadText(const Json& json, const char* name, std::string& out) {
+    if (const Json* value = Member(json, name)) {
+        if (!value->is_string()) {
+            throw std::invalid_argument(std::string("UserData.") + name + " is not a text");
+        }
+        out = value->template get<std::string>();
+    }
+}
+
+template <class Json>
+void ReadFlag(const Json& json, const char* name, bool& out) {
+    if (const Json* value = Member(json, name)) {
+        if (!value->is_boolean()) {
+            throw std::invalid_argument(std::string("UserData.") + name + " is not true or false");
+        }
+        out = value->template get<bool>();
+    }
+}
+
+template <class Json>
+const Json* ReadList(const Json& json, const char* name) {
+    const Json* value = Member(json, name);
+    if (value != nullptr && !value->is_array()) {
+        throw std::invalid_argument(std::string("UserData.") + name + " is not a list");
+    }
+    return value;
+}
+
+}  // namespace
+
+UserData::UserData()
+    : Coin(800), PlayerName("Player_" + Engine::Crypto::NewGuid()), UnlockCars{0} {}
+
+UserData UserData::Blank() {
+    return UserData(BlankTag{});
+}
+
+void UserData::AddCoin(std::int64_t value) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(Coin, value, &sum)) {
+        sum = value > 0 ? std::numeric_limits<std::int64_t>::max()
+                        : std::numeric_limits<std::int64_t>::min();
+    }
+    Coin = sum;
+}
+
+bool UserData::Afford(std::int64_t cost) const {
+    return Coin >= cost;
+}
+
+bool UserData::HasUnlockCar(std::int32_t id) const {
+    return std::find(UnlockCars.begin(), UnlockCars.end(), id) != UnlockCars.end();
+}
+
+void UserData::UnlockCar(std::int32_t id) {
+    if (!HasUnlockCar(id)) {
+        UnlockCars.push_back(id);
+    }
+}
+
+void UserData::LockCar(std::int32_t id) {
+    auto it = std::find(UnlockCars.begin(), UnlockCars.end(), id);
+    if (it != UnlockCars.end()) {
+        UnlockCars.erase(it);
+    }
+}
+
+std::int32_t UserData::AddShowAdTimesByCarId(std::int32_t carId) {
+    auto entry = std::find_if(AlreadyWatchAdCount.begin(), AlreadyWatchAdCount.end(),
+                              [carId](const CarUnlock& unlock) { return unlock.Id == carId; });
+    std::int32_t count = 1;
+    if (entry != AlreadyWatchAdCount.end()) {
+        count = ++entry->AdCount;
+    } else {
+        AlreadyWatchAdCount.push_back({carId, 1});
+    }
+    if (SaveAction) {
+        SaveAction();
+    } else {
+        QuorvelFramework::Log::Error(
+            "UserData.AddShowAdTimesByCarId({0}): the record has no save action; the progress "
+            "is kept in memory only",
+            carId);
+    }
+    return count;
+}
+
+std::int32_t UserData::CheckAdTimesByCarId(std::int32_t carId) const {
+    auto entry = std::find_if(AlreadyWatchAdCount.begin(), AlreadyWatchAdCount.end(),
+                              [carId](const CarUnlock& unlock) { return unlock.Id == carId; });
+    return entry != AlreadyWatchAdCount.end() ? entry->AdCount : 0;
+}
+
+bool UserData::operator==(const UserData& other) const {
+    auto fields = [](const UserData& record) {
+        return std::tie(record.Coin, record.BestScore, record.N2OSystemLevel, record.PropellerLevel,
+                        record.OfflineEarnLevel, record.CarId, record.LastPlayTime, record.PlayerId,
+                        record.PlayerName, record.UnlockCars, record.AlreadyWatchAdCount,
+                        record.TutorialDone, record.GameCount, record.HasModifyName);
+    };
+    return fields(*this) == fields(other);
+}
+
+void to_json(nlohmann::ordered_json& json, const UserData& record) {
+    nlohmann::ordered_json unlocks = nlohmann::ordered_json::array();
+    for (const CarUnlock& unlock : record.AlreadyWatchAdCount) {
+        unlocks.push_back({{"Id", unlock.Id}, {"AdCount", unlock.AdCount}});
+    }
+    json = nlohmann::ordered_json::object();
+    json["Coin"] = record.Coin;
+    json["BestScore"] = record.BestScore;
+    json["N2OSystemLevel"] = record.N2OSystemLevel;
+    json["PropellerLevel"] = record.PropellerLevel;
+    json["OfflineEarnLevel"] = record.OfflineEarnLevel;
+    json["CarId"] = record.CarId;
+    json["LastPlayTime"] = record.LastPlayTime;
+    json["PlayerId"] = record.PlayerId.empty() ? nlohmann::ordered_json()
+                                               : nlohmann::ordered_json(record.PlayerId);
+    json["PlayerName"] = record.PlayerName;
+    json["UnlockCars"] = record.UnlockCars;
+    json["AlreadyWatchAdCount"] = std::move(unlocks);
+    json["TutorialDone"] = record.TutorialDone;
+    json["GameCount"] = record.GameCount;
+    json["HasModifyName"] = record.HasModifyName;
+}
+
+void from_json(const nlohmann::json& json, UserData& record) {
+    if (!json.is_object()) {
+        throw std::invalid_argument("a UserData record is a JSON object");
+    }
+    UserData read = UserData::Blank();
+    ReadInteger(json, "Coin", read.Coin);
+    ReadInteger(json, "BestScore", read.BestScore);
+    ReadInteger(json, "N2OSystemLevel", read.N2OSystemLevel);
+    ReadInteger(json, "PropellerLevel", read.PropellerLevel);
+    ReadInteger(json, "OfflineEarnLevel", read.OfflineEarnLevel);
+    ReadInteger(json, "CarId", read.CarId);
+    ReadInteger(json, "LastPlayTime", read.LastPlayTime);
+    ReadText(json, "PlayerId", read.PlayerId);
+    ReadText(json, "PlayerName", read.PlayerName);
+    if (const nlohmann::json* cars = ReadList(json, "UnlockCars")) {
+        for (const nlohmann::json& car : *cars) {
+            read.UnlockCars.push_back(
+                JsonRead::WholeNumber<std::int32_t>(car, "UserData.UnlockCars"));
+        }
+    }
+    if (const nlohmann::json* unlocks = ReadList(json, "AlreadyWatchAdCount")) {
+        for (const nlohmann::json& entry : *unlocks) {
+            if (!entry.is_object()) {
+                throw std::invalid_argument("UserData.AlreadyWatchAdCount holds a non-object");
+            }
+            CarUnlock unlock;
+            ReadInteger(entry, "Id", unlock.Id);
+            ReadInteger(entry, "AdCount", unlock.AdCount);
+            read.AlreadyWatchAdCount.push_back(unlock);
+        }
+    }
+    ReadFlag(json, "TutorialDone", read.TutorialDone);
+    ReadInteger(json, "GameCount", read.GameCount);
+    ReadFlag(json, "HasModifyName", read.HasModifyName);
+    read.SaveAction = std::move(record.SaveAction);
+    record = std::move(read);
+}
+
+}  // namespace Skarden

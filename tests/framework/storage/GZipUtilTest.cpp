@@ -1,0 +1,170 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/serialization/Reader.hpp"
+#include "framework/storage/GZipUtil.hpp"
+#include "framework/storage/StorageError.hpp"
+#include "tests/framework/storage/StorageFixture.hpp"
+#include "tests/support/LogCapture.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace Testing {
+namespace {
+
+using QuorvelFramework::Runtime::GZipUtil;
+using QuorvelFramework::Runtime::StorageError;
+using Entry = GZipUtil::SerializeFileInfo;
+
+TEST(GZipUtilTest, RecognisesTheGzipHeader) {
+    const struct {
+        std::vector<std::uint8_t> bytes;
+        bool gzip;
+    } cases[] = {{{}, false}, {{0x1F}, false}, {{0x1F, 0x8B}, true}, {{0x1F, 0x8C, 0}, false}};
+    for (const auto& entry : cases) {
+        EXPECT_EQ(GZipUtil::IsGZipHeader(entry.bytes), entry.gzip) << entry.bytes.size();
+    }
+}
+
+TEST(GZipUtilTest, TurnsHexTextIntoBytes) {
+    EXPECT_EQ(GZipUtil::ToByteArray("0A-ff-10"), (GZipUtil::Bytes{0x0A, 0xFF, 0x10}));
+    EXPECT_EQ(GZipUtil::ToByteArray(""), GZipUtil::Bytes{});
+    for (const char* bad : {"0A-f", "0G", "zz"}) {
+        EXPECT_THROW(GZipUtil::ToByteArray(bad), std::invalid_argument) << bad;
+    }
+}
+
+TEST(GZipUtilTest, CompressesBuffersAndRefusesWhatIsNotGzip) {
+    const auto data = BytesOf(std::string(10000, 'x') + "tail");
+    const auto packed = GZipUtil::Compress(data);
+    EXPECT_TRUE(GZipUtil::IsGZipHeader(packed));
+    EXPECT_LT(packed.size(), data.size());
+    EXPECT_EQ(GZipUtil::Decompress(packed), data);
+    EXPECT_THROW(GZipUtil::Decompress(data), StorageError);
+    EXPECT_THROW(GZipUtil::Decompress({packed.begin(), packed.end() - 4}), StorageError);
+}
+
+class FolderPackTest : public ::testing::Test {
+  protected:
+    FolderPackTest() {
+        Put(m_Temp / "in" / "a.txt", "alpha");
+        Put(m_Temp / "in" / "Sub" / "b.txt", "beta\n\x00\xFF" + std::string(3000, 'b'));
+    }
+    std::filesystem::path In() const { return m_Temp / "in"; }
+    std::filesystem::path Pack() const { return m_Temp / "in.pack"; }
+    const TempDir& Temp() const { return m_Temp; }
+
+  private:
+    TempDir m_Temp;
+};
+
+TEST_F(FolderPackTest, PacksSubfoldersBeforeFilesWithRelativeNames) {
+    GZipUtil::Compress(In(), Pack());
+    const std::string pack = Slurp(Pack());
+    const auto entries = GZipUtil::ReadPack(BytesOf(pack));
+    const std::vector<Entry> expected = {
+        {"/Sub", std::nullopt, false},
+        {"/Sub/b.txt", BytesOf(Slurp(In() / "Sub" / "b.txt")), true},
+        {"/a.txt", BytesOf("alpha"), true},
+    };
+    EXPECT_EQ(entries, expected);
+
+    // The stream names the entry class and library of the format.
+    const auto stream = GZipUtil::Decompress(BytesOf(pack));
+    const std::string text(stream.begin(), stream.end());
+    EXPECT_NE(text.find("QuorvelFramework.Runtime.GZipUtil+SerializeFileInfo"), std::string::npos);
+    EXPECT_NE(text.find("GZip, Version=0.0.0.0, Culture=neutral, PublicKeyToken=null"),
+              std::string::npos);
+    EXPECT_NE(text.find("System.Collections.Generic.List`1"), std::string::npos);
+}
+
+TEST_F(FolderPackTest, UnpacksIntoAnEmptyFolderTheSameTree) {
+    GZipUtil::Compress(In(), Pack());
+    std::filesystem::create_directory(Temp() / "out");
+    GZipUtil::DeCompress(Pack(), Temp() / "out");
+    EXPECT_EQ(Slurp(Temp() / "out" / "a.txt"), "alpha");
+    EXPECT_EQ(Slurp(Temp() / "out" / "Sub" / "b.txt"), Slurp(In() / "Sub" / "b.txt"));
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::recursive_directory_iterator(Temp() / "out")) {
+        ++count;
+    }
+    EXPECT_EQ(count, 3u);
+    EXPECT_THROW(GZipUtil::DeCompress(Pack(), Temp() / "missing"), StorageError);
+    EXPECT_THROW(GZipUtil::Compress(Temp() / "missing", Pack()), StorageError);
+}
+
+TEST_F(FolderPackTest, OnlyTheLeadingFolderPathIsTakenOffNames) {
+    // The folder's own path text recurs deeper in the tree.
+    const auto deep = In() / In().relative_path() / "c.txt";
+    Put(deep, "gamma");
+    GZipUtil::Compress(In(), Pack());
+    const auto entries = GZipUtil::ReadPack(BytesOf(Slurp(Pack())));
+    const std::string expected = "/" + In().relative_path().generic_string() + "/c.txt";
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const Entry& entry) {
+        return entry.FileName == expected;
+    })) << expected;
+
+    std::filesystem::create_directory(Temp() / "out");
+    GZipUtil::DeCompress(Pack(), Temp() / "out");
+    EXPECT_EQ(Slurp(Temp() / "out" / In().relative_path() / "c.txt"), "gamma");
+}
+
+TEST_F(FolderPackTest, EntriesThatWouldLandOutsideTheFolderAreSkipped) {
+    const std::vector<Entry> hostile = {
+        {"/../escaped.txt", BytesOf("no"), true},
+        {"/Sub/../../escaped2.txt", BytesOf("no"), true},
+        {"/..", std::nullopt, false},
+        {"/", BytesOf("no"), true},
+        {"//kept.txt", BytesOf("yes"), true},
+        {"/./Sub/./inside.txt", BytesOf("yes"), true},
+    };
+    std::filesystem::create_directory(Temp() / "out");
+    LogCapture log;
+    GZipUtil::DeSerializeFiles(GZipUtil::SerializeEntries(hostile), Temp() / "out");
+    EXPECT_FALSE(std::filesystem::exists(Temp() / "escaped.txt"));
+    EXPECT_FALSE(std::filesystem::exists(Temp() / "escaped2.txt"));
+    EXPECT_EQ(Slurp(Temp() / "out" / "kept.txt"), "yes");
+    EXPECT_EQ(Slurp(Temp() / "out" / "Sub" / "inside.txt"), "yes");
+    EXPECT_EQ(log.Messages(Engine::LogType::Warning).size(), 4u);
+}
+
+TEST_F(FolderPackTest, ALinkBackUpTheTreeDoesNotMakeTheWalkEndless) {
+    std::filesystem::create_directory_symlink(In(), In() / "Sub" / "loop");
+    GZipUtil::Compress(In(), Pack());
+    EXPECT_EQ(GZipUtil::ReadPack(BytesOf(Slurp(Pack()))).size(), 3u);
+}
+
+// Replays the damaged packs: each one unpacks or throws StorageError, and nothing is ever
+// written outside the target folder.
+TEST(FolderPackCorpusTest, DamagedPacksNeverCrashOrEscape) {
+    const auto corpus = SourceDir() / "tests" / "framework" / "storage" / "corpus" / "packs";
+    int replayed = 0;
+    for (const auto& file : std::filesystem::directory_iterator(corpus)) {
+        SCOPED_TRACE(file.path().filename().string());
+        TempDir temp;
+        const auto target = temp / "a" / "b" / "c" / "out";
+        std::filesystem::create_directories(target);
+        const std::string name = file.path().filename().string();
+        if (name == "good.pack" || name.starts_with("escape_")) {
+            EXPECT_NO_THROW(GZipUtil::DeCompress(file.path(), target));
+            EXPECT_EQ(Slurp(target / "a.txt"), "alpha");
+        } else {
+            EXPECT_THROW(GZipUtil::DeCompress(file.path(), target), StorageError);
+        }
+        for (const auto& written : std::filesystem::recursive_directory_iterator(temp.Path())) {
+            const auto& path = written.path();
+            if (path == target || target.string().starts_with(path.string() + "/")) {
+                continue;
+            }
+            const auto relative = path.lexically_relative(target);
+            EXPECT_TRUE(!relative.empty() && *relative.begin() != "..") << "outside: " << path;
+        }
+        ++replayed;
+    }
+    EXPECT_GT(replayed, 0);
+}
+
+}  // namespace
+}  // namespace Testing

@@ -1,0 +1,138 @@
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "framework/storage/BinarySaveFile.hpp"
+#include "framework/storage/GZipUtil.hpp"
+#include "game/lobby/PlayerRecord.hpp"
+#include "tests/framework/storage/StorageFixture.hpp"
+
+namespace Testing {
+namespace {
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+};
+
+// The savetool the game's files are meant for, run as a player would run it.
+class SaveToolTest : public StorageTest {
+  protected:
+    SaveToolTest() { Put(Temp() / "key", TestKey); }
+
+    // The test key is given unless the arguments name a key file of their own.
+    Outcome Run(const std::string& arguments, bool withKey = true) const {
+        withKey = withKey && arguments.find("--key-file") == std::string::npos;
+        const std::string command =
+            "'" + (BuildDir() / "tools" / "savetool" / "savetool").string() + "' " + arguments +
+            (withKey ? " --key-file '" + (Temp() / "key").string() + "'" : "") + " 2>&1";
+        Outcome outcome;
+        std::FILE* pipe = ::popen(command.c_str(), "r");
+        if (pipe == nullptr) {
+            return outcome;
+        }
+        char buffer[4096];
+        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            outcome.out.append(buffer, got);
+        }
+        const int status = ::pclose(pipe);
+        outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return outcome;
+    }
+    static std::string Quoted(const std::filesystem::path& path) {
+        return "'" + path.string() + "'";
+    }
+};
+
+TEST_F(SaveToolTest, DecryptsAndReEncryptsTheRecordTheGameWrites) {
+    Skarden::UserData record = Skarden::PlayerRecord::Create("ANDROID-tool");
+    record.BestScore = 4321;
+    ASSERT_TRUE(Skarden::PlayerRecord::Save(Save(), record));
+    const auto file = Save().JsonPath("UserData");
+
+    Outcome decrypted = Run("decrypt " + Quoted(file));
+    ASSERT_EQ(decrypted.code, 0) << decrypted.out;
+    EXPECT_EQ(nlohmann::json::parse(decrypted.out).get<Skarden::UserData>(), record);
+
+    auto edited = nlohmann::json::parse(decrypted.out);
+    edited["Coin"] = 99999;
+    Put(Temp() / "edited.json", edited.dump());
+    Outcome encrypted =
+        Run("encrypt " + Quoted(Temp() / "edited.json") + " --output " + Quoted(file));
+    ASSERT_EQ(encrypted.code, 0) << encrypted.out;
+    const Skarden::UserData loaded = Skarden::PlayerRecord::Load(Save(), "ANDROID-tool");
+    EXPECT_EQ(loaded.Coin, 99999);
+    EXPECT_EQ(loaded.PlayerId, "ANDROID-tool");
+}
+
+TEST_F(SaveToolTest, PacksUnpacksAndDumpsFolders) {
+    Put(Temp() / "in" / "a.txt", "alpha");
+    Put(Temp() / "in" / "Sub" / "b.txt", "beta");
+    ASSERT_EQ(Run("pack " + Quoted(Temp() / "in") + " " + Quoted(Temp() / "in.pack")).code, 0);
+    Outcome unpacked = Run("unpack " + Quoted(Temp() / "in.pack") + " " + Quoted(Temp() / "out"));
+    ASSERT_EQ(unpacked.code, 0) << unpacked.out;
+    EXPECT_EQ(Slurp(Temp() / "out" / "Sub" / "b.txt"), "beta");
+
+    Outcome dump = Run("dump " + Quoted(Temp() / "in.pack"));
+    ASSERT_EQ(dump.code, 0) << dump.out;
+    const auto entries = nlohmann::json::parse(dump.out)["Entries"];
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0]["FileName"], "/Sub");
+    EXPECT_EQ(entries[2]["FileName"], "/a.txt");
+    EXPECT_EQ(entries[2]["Size"], 5);
+}
+
+TEST_F(SaveToolTest, DumpsABinarySaveAsJson) {
+    Progress progress;
+    progress.Level = 9;
+    progress.Tags = {"x"};
+    Save().BinarySave("Progress", progress);
+    Outcome dump = Run("dump " + Quoted(Save().BinaryPath("Progress")));
+    ASSERT_EQ(dump.code, 0) << dump.out;
+    const auto json = nlohmann::json::parse(dump.out);
+    EXPECT_EQ(json["SubVersion"], 5);
+    EXPECT_EQ(json["Object"]["$class"], "Tests.Progress");
+    EXPECT_EQ(json["Object"]["Level"], 9);
+    EXPECT_EQ(json["Object"]["Tags"], nlohmann::json::array({"x"}));
+}
+
+TEST_F(SaveToolTest, BadInputNamesTheFileAndExitsWithOne) {
+    ASSERT_EQ(Save().JsonSave("UserData", Progress{}), std::nullopt);
+    Put(Temp() / "wrong-key", "fedcba9876543210");
+    Put(Temp() / "garbage.bin", "not a save at all, just text");
+    Put(Temp() / "not-json.txt", "Coin=5");
+    const auto record = Save().JsonPath("UserData");
+    const struct {
+        std::string arguments;
+        std::string named;
+    } cases[] = {
+        {"decrypt " + Quoted(Temp() / "missing.json"), "missing.json"},
+        {"decrypt " + Quoted(record) + " --key-file " + Quoted(Temp() / "wrong-key"),
+         record.string()},
+        {"dump " + Quoted(Temp() / "garbage.bin"), "garbage.bin"},
+        {"encrypt " + Quoted(Temp() / "not-json.txt"), "not-json.txt"},
+        {"unpack " + Quoted(Temp() / "garbage.bin") + " " + Quoted(Temp() / "out"), "garbage.bin"},
+        {"pack " + Quoted(Temp() / "nowhere") + " " + Quoted(Temp() / "x.pack"), "nowhere"},
+    };
+    for (const auto& bad : cases) {
+        Outcome outcome = Run(bad.arguments);
+        EXPECT_EQ(outcome.code, 1) << bad.arguments << "\n" << outcome.out;
+        EXPECT_NE(outcome.out.find(bad.named), std::string::npos) << outcome.out;
+    }
+}
+
+TEST_F(SaveToolTest, UsageErrorsExitWithTwoAndHelpWithZero) {
+    for (const char* arguments : {"", "frobnicate x", "decrypt", "pack only-one", "dump a b",
+                                  "decrypt x --key-file", "--verbose dump x"}) {
+        EXPECT_EQ(Run(arguments, false).code, 2) << arguments;
+    }
+    Outcome help = Run("--help", false);
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("usage: savetool"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace Testing
