@@ -1,21 +1,109 @@
-// The game program: reads the command line, sets up the engine's services and runs the scene.
+// The game program: reads the command line, sets up the engine's services and runs the scene,
+// or lets the built-in player play rounds.
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "app/CommandLine.hpp"
-#include "engine/app/Application.hpp"
+#include "app/play/AutoPlayer.hpp"
+#include "app/play/CommandLine.hpp"
+#include "app/play/GameSession.hpp"
 #include "engine/assets/Assets.hpp"
-#include "engine/assets/Template.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/input/Input.hpp"
-#include "engine/input/ScriptedInput.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/net/HttpClient.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
-#include "engine/scene/Scene.hpp"
-#include "game/GameComponents.hpp"
+#include "framework/core/UtilityRandom.hpp"
+
+namespace {
+
+// Seconds of game time one round may take before the run is called stuck; a round ends by
+// itself well within this (the time-out ends it after 30 seconds without progress).
+constexpr int kMaxRoundSeconds = 300;
+
+int Play(const Skarden::CommandLine& line, Skarden::GameSession& session);
+
+// Let what the game sent (a new best distance, say) reach the server before the program ends.
+constexpr float kFinishRequestsSeconds = 5.0f;
+
+int PlayAndFinish(const Skarden::CommandLine& line) {
+    Skarden::GameSession session;
+    const int result = Play(line, session);
+    if (auto* client = session.Scene().GetSystem<Engine::HttpClient>()) {
+        if (!client->FinishPending(session.Scene(), kFinishRequestsSeconds)) {
+            Engine::Log::Warning("Requests to the game server were still running at exit.");
+        }
+    }
+    return result;
+}
+
+int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
+    std::string error;
+    if (!session.Load(line.scene, error)) {
+        std::fprintf(stderr, "skarden: %s\n", error.c_str());
+        return 1;
+    }
+    Engine::Application& application = session.App();
+    if (line.frameRate) {
+        application.SetTargetFrameRate(*line.frameRate);
+    }
+    // "As fast as possible" has no frame step of its own; a headless run then steps as at the
+    // default rate.
+    const int frameRate = application.TargetFrameRate() > 0 ? application.TargetFrameRate() : 30;
+    const float frameSeconds = 1.0f / static_cast<float>(frameRate);
+
+    const bool mainScene = line.scene == Skarden::kMainScene;
+    const bool autoplay = line.autoplay.has_value() || (mainScene && !line.frames);
+    if (!autoplay) {
+        const uint64_t frames = line.frames.value_or(mainScene ? Skarden::kMainSceneFrames : 0);
+        if (line.realTime) {
+            application.RunRealTime(frames);
+        } else {
+            application.RunFrames(frames == 0 ? UINT64_MAX : frames, frameSeconds);
+        }
+        return 0;
+    }
+
+    Skarden::AutoPlayOptions options;
+    options.rounds = line.autoplay.value_or(1);
+    options.taps =
+        Skarden::AutoPlayer::ParseTapStyle(line.taps).value_or(Skarden::TapStyle::Random);
+    options.holdSeconds = line.holdSeconds;
+    options.seed = line.seed.value_or(0);
+    Skarden::AutoPlayer player(options, [](const std::string& text) {
+        std::fputs((text + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    });
+    if (!player.Watch(session.Scene())) {
+        std::fprintf(stderr, "skarden: the scene '%s' has no round to play\n", line.scene.c_str());
+        return 1;
+    }
+    session.Input().SetDriver([&player](Engine::InputState& state, const Engine::Time& time) {
+        player.Drive(state, time);
+    });
+    const uint64_t limit =
+        static_cast<uint64_t>(options.rounds) * static_cast<uint64_t>(kMaxRoundSeconds * frameRate);
+    uint64_t frames = 0;
+    while (!player.Done() && frames < limit && !application.QuitRequested()) {
+        if (line.realTime) {
+            application.RunRealTime(1);
+        } else {
+            application.Step(frameSeconds);
+        }
+        ++frames;
+    }
+    if (!player.Done()) {
+        std::fprintf(stderr, "skarden: only %d of %d rounds ended within %d seconds each\n",
+                     player.RoundsPlayed(), options.rounds, kMaxRoundSeconds);
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -38,42 +126,17 @@ int main(int argc, char** argv) {
     if (line->contentDir) {
         Engine::Assets::SetContentRoot(*line->contentDir);
     }
-    Skarden::RegisterGameComponents();
+    // A run without a seed takes one from the clock and names it, so it can be replayed.
+    if (!line->seed) {
+        line->seed = static_cast<uint32_t>(
+            std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffffu);
+    }
+    Engine::Log::Info("Random seed " + std::to_string(*line->seed) + ".");
+    QuorvelFramework::Runtime::Utility::Random::SetSeed(static_cast<int32_t>(*line->seed));
+    Engine::Random::Shared().SetSeed(*line->seed);
+    Skarden::RegisterAllComponents();
 
-    Engine::Scene scene;
-    Engine::ScriptedInput script;
-    scene.AddSystem<Engine::Input>(&script);
-    // Made before the scene is built, so that the scene's run settings (the target frame rate)
-    // reach it when their component is created.
-    Engine::Application application(scene);
-
-    auto sceneTemplate = Engine::Assets::LoadTemplate(line->scene);
-    if (sceneTemplate == nullptr) {
-        std::fprintf(stderr, "skarden: cannot load the scene '%s'\n", line->scene.c_str());
-        return 1;
-    }
-    if (int problems = sceneTemplate->InstantiateScene(scene); problems > 0) {
-        std::fprintf(stderr, "skarden: the scene '%s' has %d problem(s); see the errors above\n",
-                     line->scene.c_str(), problems);
-        return 1;
-    }
-
-    if (line->frameRate) {
-        application.SetTargetFrameRate(*line->frameRate);
-    }
-    const uint64_t frames =
-        line->frames.value_or(line->scene == Skarden::kMainScene ? Skarden::kMainSceneFrames : 0);
-    if (line->realTime) {
-        application.RunRealTime(frames);
-    } else {
-        // "As fast as possible" has no frame step of its own; a headless run then steps as at
-        // the default rate.
-        const int frameRate =
-            application.TargetFrameRate() > 0 ? application.TargetFrameRate() : 30;
-        const float frameSeconds = 1.0f / static_cast<float>(frameRate);
-        application.RunFrames(frames == 0 ? UINT64_MAX : frames, frameSeconds);
-    }
-    scene.Clear();
+    const int result = PlayAndFinish(*line);
     Engine::Preferences::Default().Save();
-    return 0;
+    return result;
 }

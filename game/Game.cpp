@@ -4,7 +4,9 @@
 #include "framework/core/Log.hpp"
 #include "framework/core/UtilityPlatform.hpp"
 #include "framework/core/UtilityText.hpp"
+#include "framework/network/ServerComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
+#include "framework/storage/SaveComponent.hpp"
 #include "game/BuildConfiguration.hpp"
 #include "game/ConstantSetting.hpp"
 #include "game/LaunchServices.hpp"
@@ -38,6 +40,24 @@ void FillSlot(GameSlot<T>& slot) {
     }
 }
 
+// A slot whose component type lives above the hub is filled through the lookup its library
+// provided; without one (that library is not linked in) the slot stays empty.
+template <class T>
+void FillProvidedSlot(GameSlot<T>& slot) {
+    if (!slot.Provided()) {
+        Log::Warning("Game slot '{0}' is empty: its component is not built into this program.",
+                     slot.Name());
+        return;
+    }
+    slot.FillProvided();
+    if (slot.Filled()) {
+        Log::Info("Game slot '{0}' filled.", slot.Name());
+    } else {
+        Log::Warning("Game slot '{0}' is empty: no component of its type is registered.",
+                     slot.Name());
+    }
+}
+
 // A slot whose component type is not part of the game yet stays empty; when the type lands,
 // its slot is filled with FillSlot instead.
 template <class T>
@@ -62,9 +82,9 @@ void Game::InitBuiltinComponents() {
     KeepSlotEmpty(s_Ads);
     KeepSlotEmpty(s_ObjectPool);
     KeepSlotEmpty(s_Dialog);
-    KeepSlotEmpty(s_Save);
+    FillSlot(s_Save);
     KeepSlotEmpty(s_Audio);
-    KeepSlotEmpty(s_Server);
+    FillSlot(s_Server);
     FillSlot(s_Splash);
     KeepSlotEmpty(s_Notification);
     KeepSlotEmpty(s_Toast);
@@ -73,7 +93,7 @@ void Game::InitBuiltinComponents() {
 
 void Game::InitCustomComponents() {
     KeepSlotEmpty(s_Chunk);
-    KeepSlotEmpty(s_CentralControl);
+    FillProvidedSlot(s_CentralControl);
     KeepSlotEmpty(s_HUD);
     KeepSlotEmpty(s_Lobby);
     KeepSlotEmpty(s_Ruler);
@@ -81,7 +101,7 @@ void Game::InitCustomComponents() {
     KeepSlotEmpty(s_BestScore);
     KeepSlotEmpty(s_DynamicObjectSpawn);
     KeepSlotEmpty(s_Light);
-    KeepSlotEmpty(s_Data);
+    FillProvidedSlot(s_Data);
     KeepSlotEmpty(s_Environment);
 }
 
@@ -89,6 +109,10 @@ void Game::Launcher() {
     LaunchServices::SetUpLanguage();
     InitChannelAndSdk(BuildConfiguration::Instance(),
                       QuorvelFramework::Runtime::Utility::Platform::IsiOS);
+    // The server client lives in the framework, which cannot read the game's configuration.
+    if (s_Server.Filled()) {
+        s_Server.Get()->SetVersionCode(BuildConfiguration::Instance().VersionCode());
+    }
     InitSettingConfig();
 }
 

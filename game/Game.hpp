@@ -18,11 +18,11 @@ class AudioComponent;
 class NotificationComponent;
 class ToastComponent;
 class DebugComponent;
+class ServerComponent;
 }  // namespace QuorvelFramework::Runtime
 
 namespace Skarden {
 
-class ServerComponent;
 class SplashComponent;
 class NewChunkComponent;
 class CentralControlComponent;
@@ -60,7 +60,7 @@ class Game final : public Engine::Component {
     static QuorvelFramework::Runtime::DialogComponent* Dialog() { return s_Dialog.Get(); }
     static QuorvelFramework::Runtime::SaveComponent* Save() { return s_Save.Get(); }
     static QuorvelFramework::Runtime::AudioComponent* Audio() { return s_Audio.Get(); }
-    static ServerComponent* Server() { return s_Server.Get(); }
+    static QuorvelFramework::Runtime::ServerComponent* Server() { return s_Server.Get(); }
     static SplashComponent* Splash() { return s_Splash.Get(); }
     static QuorvelFramework::Runtime::NotificationComponent* Notification() {
         return s_Notification.Get();
@@ -80,6 +80,11 @@ class Game final : public Engine::Component {
     static LightComponent* Light() { return s_Light.Get(); }
     static DataComponent* Data() { return s_Data.Get(); }
     static EnvironmentComponent* Environment() { return s_Environment.Get(); }
+
+    // The slots of component types that live in libraries above the hub: the library that
+    // defines the type provides the slot (GameSlot::Provide) when it registers its components.
+    static GameSlot<CentralControlComponent>& CentralControlSlot() { return s_CentralControl; }
+    static GameSlot<DataComponent>& DataSlot() { return s_Data; }
 
     // The distribution channel of this run: None until the start sequence decides it.
     static ::Skarden::MarketPlatform MarketPlatform() { return s_MarketPlatform; }
@@ -114,7 +119,7 @@ class Game final : public Engine::Component {
     static inline GameSlot<QuorvelFramework::Runtime::DialogComponent> s_Dialog{"Dialog"};
     static inline GameSlot<QuorvelFramework::Runtime::SaveComponent> s_Save{"Save"};
     static inline GameSlot<QuorvelFramework::Runtime::AudioComponent> s_Audio{"Audio"};
-    static inline GameSlot<ServerComponent> s_Server{"Server"};
+    static inline GameSlot<QuorvelFramework::Runtime::ServerComponent> s_Server{"Server"};
     static inline GameSlot<SplashComponent> s_Splash{"Splash"};
     static inline GameSlot<QuorvelFramework::Runtime::NotificationComponent> s_Notification{
         "Notification"};

@@ -6,7 +6,9 @@
 #include "engine/debug/DebugComponents.hpp"
 #include "engine/particles/ParticleComponents.hpp"
 #include "framework/core/CoreComponents.hpp"
+#include "framework/network/NetworkComponents.hpp"
 #include "framework/services/ServiceComponents.hpp"
+#include "framework/storage/StorageComponents.hpp"
 #include "game/Game.hpp"
 #include "game/SplashComponent.hpp"
 
@@ -19,6 +21,8 @@ void RegisterGameComponents() {
     Engine::RegisterParticleComponents();
     QuorvelFramework::Runtime::RegisterCoreComponents();
     QuorvelFramework::Runtime::RegisterServiceComponents();
+    QuorvelFramework::Runtime::RegisterStorageComponents();
+    QuorvelFramework::Runtime::RegisterNetworkComponents();
     Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
     types.Register<Game>("Game");
     types.Register<SplashComponent>("SplashComponent");

@@ -36,10 +36,25 @@ class GameSlot {
         m_Id = m_Component != nullptr ? m_Component->Id() : Engine::ObjectId{};
     }
 
+    // For a component type defined in a library above the hub, which the hub may not link:
+    // that library calls Provide() where T is complete (when it registers its components), and
+    // the hub then fills the slot through FillProvided() at the slot's place in the order.
+    void Provide() {
+        m_Provider = [](GameSlot& slot) { slot.Fill(); };
+    }
+    bool Provided() const { return m_Provider != nullptr; }
+    // Fill through the provided lookup; the slot stays empty when none was provided.
+    void FillProvided() {
+        if (m_Provider != nullptr) {
+            m_Provider(*this);
+        }
+    }
+
   private:
     std::string_view m_Name;
     T* m_Component = nullptr;
     Engine::ObjectId m_Id;
+    void (*m_Provider)(GameSlot&) = nullptr;
 };
 
 }  // namespace Skarden

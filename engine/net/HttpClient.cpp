@@ -1,5 +1,8 @@
 #include "engine/net/HttpClient.hpp"
 
+#include <chrono>
+#include <thread>
+
 namespace Engine {
 
 HttpClient& HttpClient::Of(Scene& scene) {
@@ -54,6 +57,19 @@ void HttpClient::BeginFrame(Scene&) {
             ready.completion(*ready.request);
         }
     }
+}
+
+bool HttpClient::FinishPending(Scene& scene, float seconds) {
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<float>(seconds));
+    while (PendingCount() > 0 && std::chrono::steady_clock::now() < deadline) {
+        BeginFrame(scene);
+        if (PendingCount() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    return PendingCount() == 0;
 }
 
 }  // namespace Engine

@@ -57,6 +57,9 @@ class HttpClient final : public SceneSystem {
     std::size_t PendingCount() const { return m_Pending.size() + m_Ready.size(); }
 
     void BeginFrame(Scene& scene) override;
+    // Before the program ends: wait up to `seconds` of real time for the requests still
+    // running, running their completions as they finish; true when none is left.
+    bool FinishPending(Scene& scene, float seconds);
 
   private:
     struct Pending {

@@ -1,4 +1,4 @@
-#include "app/CommandLine.hpp"
+#include "app/play/CommandLine.hpp"
 
 #include <charconv>
 
@@ -29,7 +29,15 @@ const char* UsageText() {
            "                     $XDG_DATA_HOME/skarden or ~/.local/share/skarden)\n"
            "  --content DIR      the content folder (default $SKARDEN_CONTENT_DIR or the\n"
            "                     source tree's content/)\n"
-           "  --help             show this text\n";
+           "  --autoplay N       a built-in player plays N rounds through the input and\n"
+           "                     prints one JSON line per round (headless)\n"
+           "  --taps STYLE       how it taps: perfect, great, good, late, early or random\n"
+           "                     (default random)\n"
+           "  --hold S|full      seconds it holds after the jump, or full (default full)\n"
+           "  --seed S           seed of the random numbers, so a run can be replayed\n"
+           "  --help             show this text\n"
+           "Headless without --autoplay or --frames, the main scene plays one round with\n"
+           "random taps.\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
@@ -78,6 +86,53 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             line.frameRate = frameRate;
+        } else if (argument == "--autoplay") {
+            const std::string* text = value("--autoplay");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            int rounds = 0;
+            if (!ParseNumber(*text, rounds) || rounds < 1) {
+                error = "--autoplay needs a number of rounds of at least 1, not '" + *text + "'";
+                return std::nullopt;
+            }
+            line.autoplay = rounds;
+        } else if (argument == "--taps") {
+            const std::string* text = value("--taps");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            if (*text != "perfect" && *text != "great" && *text != "good" && *text != "late" &&
+                *text != "early" && *text != "random") {
+                error =
+                    "--taps needs perfect, great, good, late, early or random, not '" + *text + "'";
+                return std::nullopt;
+            }
+            line.taps = *text;
+        } else if (argument == "--hold") {
+            const std::string* text = value("--hold");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            if (*text != "full") {
+                float seconds = 0.0f;
+                if (!ParseNumber(*text, seconds) || !(seconds >= 0.0f) || seconds > 3600.0f) {
+                    error = "--hold needs seconds from 0 to 3600 or full, not '" + *text + "'";
+                    return std::nullopt;
+                }
+                line.holdSeconds = seconds;
+            }
+        } else if (argument == "--seed") {
+            const std::string* text = value("--seed");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            uint32_t seed = 0;
+            if (!ParseNumber(*text, seed)) {
+                error = "--seed needs a whole number from 0 to 4294967295, not '" + *text + "'";
+                return std::nullopt;
+            }
+            line.seed = seed;
         } else if (argument == "--data-dir") {
             const std::string* text = value("--data-dir");
             if (text == nullptr) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/play/GameSession.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
 #include "engine/platform/Preferences.hpp"
@@ -10,7 +11,6 @@
 #include "framework/core/Loom.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/Game.hpp"
-#include "game/GameComponents.hpp"
 #include "game/SplashComponent.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
@@ -19,7 +19,7 @@ namespace {
 
 // The real main scene, as `skarden --headless` starts it.
 TEST(MainScene, LoadsCleanlyAndRunsTheStartSequence) {
-    Skarden::RegisterGameComponents();
+    Skarden::RegisterAllComponents();
     Testing::TempDir folder;
     Engine::Preferences store(folder / "preferences.json");
     Engine::Scene scene;

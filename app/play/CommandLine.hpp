@@ -25,6 +25,13 @@ struct CommandLine {
     // Frames per second; when not given, the scene's settings decide (30 by default).
     std::optional<int> frameRate;
     std::optional<std::filesystem::path> dataDir;
+    // Rounds for the built-in player to play; and how it taps ("perfect", "great", "good",
+    // "late", "early" or "random"), how long it holds after the jump (none: until the fuel is
+    // gone) and the seed of the game's and the player's random numbers.
+    std::optional<int> autoplay;
+    std::string taps = "random";
+    std::optional<float> holdSeconds;
+    std::optional<uint32_t> seed;
     std::optional<std::filesystem::path> contentDir;
 };
 

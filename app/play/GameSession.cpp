@@ -1,0 +1,61 @@
+#include "app/play/GameSession.hpp"
+
+#include "engine/animation/Animators.hpp"
+#include "engine/assets/Assets.hpp"
+#include "engine/assets/Template.hpp"
+#include "engine/audio/AudioDevice.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/PhysicsComponents.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/RenderComponents.hpp"
+#include "engine/tween/Tweens.hpp"
+#include "game/GameComponents.hpp"
+#include "game/lobby/LobbyComponents.hpp"
+#include "game/round/CarBodyComponents.hpp"
+#include "game/round/RoundComponents.hpp"
+#include "game/world/WorldComponents.hpp"
+
+namespace Skarden {
+
+void RegisterAllComponents() {
+    Engine::RegisterPhysicsComponents();
+    Engine::RegisterRenderComponents();
+    RegisterGameComponents();
+    RegisterLobbyComponents();
+    RegisterRoundComponents();
+    RegisterCarBodyComponents();
+    RegisterWorldComponents();
+}
+
+GameSession::GameSession() {
+    m_Scene.MakeCurrent();
+    m_Scene.AddSystem<Engine::Input>(&m_Input);
+    // Physics before the objects that use it.
+    m_Scene.AddSystem<Engine::PhysicsWorld>("bullet");
+    Engine::Tweens::Of(m_Scene);
+    Engine::Animators::Of(m_Scene);
+    m_Scene.AddSystem<Engine::AudioDevice>("null");
+    // Made before the scene is built, so that the scene's run settings (the target frame
+    // rate) reach it when their component is created.
+    m_Application = std::make_unique<Engine::Application>(m_Scene);
+}
+
+GameSession::~GameSession() {
+    m_Scene.Clear();
+}
+
+bool GameSession::Load(std::string_view scenePath, std::string& error) {
+    auto sceneTemplate = Engine::Assets::LoadTemplate(scenePath);
+    if (sceneTemplate == nullptr) {
+        error = "cannot load the scene '" + std::string(scenePath) + "'";
+        return false;
+    }
+    if (int problems = sceneTemplate->InstantiateScene(m_Scene); problems > 0) {
+        error = "the scene '" + std::string(scenePath) + "' has " + std::to_string(problems) +
+                " problem(s); see the errors above";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace Skarden

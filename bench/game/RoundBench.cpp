@@ -1,0 +1,103 @@
+// A headless round in the real loop: simulated frames per second of wall time (items per
+// second), against an empty scene's frame measured in the same run, and the heap allocations
+// per frame once the first round has been played (round ends, which save the record and
+// rebuild the car, included).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <limits>
+#include <new>
+#include <string>
+
+#include "app/play/AutoPlayer.hpp"
+#include "app/play/GameSession.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/platform/DataFolder.hpp"
+#include "engine/platform/Preferences.hpp"
+#include "framework/core/UtilityRandom.hpp"
+#include "framework/services/SettingComponent.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace {
+
+std::atomic<uint64_t> g_Allocations{0};
+
+}  // namespace
+
+// Counting replacements of the global allocation functions; GCC cannot see that the pair
+// matches once it inlines them into static initialisers.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
+        return memory;
+    }
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept {
+    std::free(memory);
+}
+void operator delete(void* memory, std::size_t) noexcept {
+    std::free(memory);
+}
+
+namespace {
+
+constexpr float kStep = 1.0f / 30.0f;
+
+void EmptySceneFrame(benchmark::State& state) {
+    Engine::Scene scene;
+    for (auto _ : state) {
+        scene.Frame(kStep);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+BENCHMARK(EmptySceneFrame);
+
+void HeadlessRoundFrame(benchmark::State& state) {
+    Engine::Log::SetEnabled(false);
+    Testing::TempDir data;
+    Skarden::RegisterAllComponents();
+    Engine::DataFolder::Use(data.Path());
+    QuorvelFramework::Runtime::Utility::Random::SetSeed(1);
+    Engine::Random::Shared().SetSeed(1);
+    Engine::Preferences store(data / "preferences.json");
+    Skarden::GameSession session;
+    std::string error;
+    if (!session.Load("Scenes/Main", error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto* settings :
+         session.Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>()) {
+        settings->UseStore(store);
+    }
+    Skarden::AutoPlayOptions options;
+    options.rounds = std::numeric_limits<int>::max();
+    options.seed = 1;
+    Skarden::AutoPlayer player(options, [](const std::string&) {});
+    player.Watch(session.Scene());
+    session.Input().SetDriver([&player](Engine::InputState& input, const Engine::Time& time) {
+        player.Drive(input, time);
+    });
+    while (player.RoundsPlayed() < 1) {
+        session.App().Step(kStep);
+    }
+    const uint64_t before = g_Allocations.load();
+    for (auto _ : state) {
+        session.App().Step(kStep);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.counters["allocations/frame"] = static_cast<double>(g_Allocations.load() - before) /
+                                          static_cast<double>(state.iterations());
+    state.counters["rounds"] = static_cast<double>(player.RoundsPlayed());
+    Engine::Log::SetEnabled(true);
+}
+BENCHMARK(HeadlessRoundFrame);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,128 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Image.hpp"
+#include "engine/render/Mesh.hpp"
+
+namespace Engine {
+
+// Everything one frame draws, as plain data: the scene side (Renderer) fills it from the
+// components, a backend draws it. Texture pointers stay valid until the backend returns.
+
+// Texels along each side of the sun's shadow map.
+inline constexpr int kShadowMapSize = 2048;
+
+// Scene-wide lighting values.
+struct LightingEnvironment {
+    glm::vec4 ambient{0.38f, 0.40f, 0.46f, 1.0f};
+    bool fog = false;
+    glm::vec4 fogColor{0.52f, 0.73f, 0.92f, 1.0f};
+    float fogStart = 60.0f;
+    float fogEnd = 400.0f;
+    // How far from the camera the sun's shadow map reaches.
+    float shadowDistance = 60.0f;
+};
+
+// One drawn copy of a mesh.
+struct MeshInstance {
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};
+    glm::vec4 emission{0.0f};
+};
+
+// Instances [first, first + count) of a pass share a mesh and a texture: one draw call.
+struct MeshBatch {
+    PrimitiveMesh mesh = PrimitiveMesh::Box;
+    // Null: untextured (the colour alone).
+    const Image* texture = nullptr;
+    bool castShadows = true;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+struct ParticleInstance {
+    glm::vec3 position{0.0f};
+    float size = 1.0f;
+    glm::vec4 color{1.0f};
+};
+
+struct SunLight {
+    bool enabled = false;
+    // The way the light travels, normalised.
+    glm::vec3 direction{0.0f, -1.0f, 0.0f};
+    // Colour × intensity.
+    glm::vec3 color{0.0f};
+    bool shadows = false;
+};
+
+struct LocalLight {
+    glm::vec3 position{0.0f};
+    float range = 10.0f;
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
+    // Cosines of the half-angles where a spot's cone starts to fade and where it ends; a point
+    // light has -1 for both.
+    float cosOuter = -1.0f;
+    glm::vec3 color{0.0f};
+    float cosInner = -1.0f;
+};
+
+// What one camera sees.
+struct CameraPass {
+    glm::mat4 view{1.0f};
+    glm::mat4 projection{1.0f};
+    glm::vec3 position{0.0f};
+    // The camera's right and up in world space, for billboards.
+    glm::vec3 right{1.0f, 0.0f, 0.0f};
+    glm::vec3 up{0.0f, 1.0f, 0.0f};
+    // Colour cleared to first (only the first pass clears colour).
+    bool clearColor = true;
+    glm::vec4 clearColorValue{0.0f, 0.0f, 0.0f, 1.0f};
+    // World → shadow-map clip space of the sun, for this camera's shadow area.
+    glm::mat4 shadowMatrix{1.0f};
+    std::vector<MeshInstance> instances;
+    std::vector<MeshBatch> opaque;
+    // Back to front.
+    std::vector<MeshBatch> transparent;
+    // Back to front.
+    std::vector<ParticleInstance> particles;
+};
+
+// A screen-space vertex in pixels, origin at the top-left corner, y down.
+struct SpriteVertex {
+    glm::vec2 position{0.0f};
+    glm::vec2 uv{0.0f};
+    glm::vec4 color{1.0f};
+};
+
+// Sprite vertices [first, first + count) share a texture (null: plain colour); 6 per quad.
+struct SpriteRun {
+    const Image* texture = nullptr;
+    std::uint32_t first = 0;
+    std::uint32_t count = 0;
+};
+
+struct RenderFrame {
+    glm::ivec2 size{0};
+    LightingEnvironment environment;
+    SunLight sun;
+    std::vector<LocalLight> lights;
+    bool shadows = true;
+    std::vector<CameraPass> passes;
+    std::vector<SpriteVertex> spriteVertices;
+    std::vector<SpriteRun> spriteRuns;
+};
+
+// What the last frame cost the backend.
+struct RenderStats {
+    int drawCalls = 0;
+    std::size_t instances = 0;
+    std::size_t particles = 0;
+    // Instances left out because they were outside a camera's view.
+    std::size_t culled = 0;
+};
+
+}  // namespace Engine

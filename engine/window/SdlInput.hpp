@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include <glm/glm.hpp>
+
+#include "engine/input/Input.hpp"
+#include "engine/window/InputBindings.hpp"
+
+union SDL_Event;
+
+namespace Engine {
+
+class Window;
+
+// Input from SDL's events, read at the start of every frame:
+// - Key::Space is the tap button: held while the bound tap key (default the space bar) or a
+//   game controller's south button is held;
+// - Key::Escape is the pause key: Escape or a controller's start button;
+// - the other keys are their own keys;
+// - the pointer is mouse button 0 or the first finger on a touch screen, at its position in
+//   drawable pixels from the window's top-left corner;
+// - closing the window asks to quit.
+// Controllers are opened as they are plugged in. F11 or Alt+Enter toggle full screen and F12
+// calls the screenshot handler. Losing the window's focus releases everything held.
+class SdlInput final : public InputSource {
+  public:
+    explicit SdlInput(InputBindings bindings = {});
+    ~SdlInput() override;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    // The window to toggle full screen and to scale pointer positions for (null: none).
+    void SetWindow(Window* window) { m_Window = window; }
+    void SetScreenshotHandler(std::function<void()> handler) { m_Screenshot = std::move(handler); }
+    const InputBindings& Bindings() const { return m_Bindings; }
+    std::size_t ControllerCount() const { return m_Controllers.size(); }
+
+    void Poll(InputState& state, const Time& time) override;
+
+  private:
+    void Handle(const SDL_Event& event);
+    void OnKey(int scancode, bool down, bool repeat, std::uint16_t modifiers);
+    void ReleaseAll();
+    glm::vec2 ToDrawable(glm::vec2 windowPoint) const;
+
+    InputBindings m_Bindings;
+    Window* m_Window = nullptr;
+    std::function<void()> m_Screenshot;
+    // Whether SDL's controller support started (it needs no device to start).
+    bool m_ControllersReady = false;
+    std::array<bool, static_cast<std::size_t>(Key::Count)> m_Keys{};
+    bool m_TapKey = false;
+    bool m_EscapeKey = false;
+    // Controllers by SDL instance id, and the (controller, button) pairs held.
+    std::map<std::int32_t, void*> m_Controllers;
+    std::set<std::pair<std::int32_t, int>> m_Buttons;
+    bool m_Mouse = false;
+    std::optional<std::int64_t> m_Finger;
+    glm::vec2 m_PointerPosition{0.0f};
+    bool m_Quit = false;
+};
+
+}  // namespace Engine

@@ -1,0 +1,610 @@
+#include "game/round/CarControl.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/animation/Animator.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/particles/ParticleSystem.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/tween/Tweens.hpp"
+#include "framework/core/Log.hpp"
+#include "framework/core/UtilityRandom.hpp"
+#include "framework/core/UtilityScheduler.hpp"
+#include "framework/core/UtilityWaitFor.hpp"
+#include "game/Game.hpp"
+#include "game/lobby/DataComponent.hpp"
+#include "game/lobby/UserData.hpp"
+#include "game/round/Car.hpp"
+#include "game/round/CentralControlComponent.hpp"
+#include "game/round/Constant.hpp"
+#include "game/round/Formula.hpp"
+#include "game/round/N2OSystemEffectDatabase.hpp"
+#include "game/round/RoundHooks.hpp"
+#include "game/round/Wheel.hpp"
+#include "game/world/CameraTracker.hpp"
+
+namespace Skarden {
+
+namespace {
+
+namespace Parameters = Constant::CarParameters;
+using Engine::AxisLock;
+using QuorvelFramework::Log;
+using QuorvelFramework::Runtime::Utility::Random;
+
+// Only forward motion.
+constexpr AxisLock kRunUpLock = AxisLock::PositionX | AxisLock::PositionY | AxisLock::Rotation;
+constexpr AxisLock kJumpLock = AxisLock::PositionX | AxisLock::Rotation;
+constexpr AxisLock kFreeLock = AxisLock::PositionX;
+constexpr double kRadiansToDegrees = 57.29578;
+constexpr std::array<int, 9> kFlameThresholds{10, 20, 30, 50, 70, 100, 150, 200, 300};
+constexpr std::array<std::string_view, 3> kCollisionSounds{
+    "EFX_EXT_Car_Drops_01_A_01", "EFX_EXT_Car_Drops_01_B_01", "EFX_EXT_Car_Drops_02_A_01"};
+
+bool IsRunUp(CarState state) {
+    return state == CarState::FirstAccelerate || state == CarState::SecondAccelerate ||
+           state == CarState::Jump;
+}
+
+}  // namespace
+
+const Engine::FieldList<CarControl>& CarControl::Fields() {
+    static const auto fields =
+        Engine::FieldList<CarControl>().Field("PreviewMode", &CarControl::PreviewMode);
+    return fields;
+}
+
+void CarControl::OnCreate() {
+    Rigidbody = Owner().GetComponent<Engine::RigidBody>();
+    if (Rigidbody) {
+        Rigidbody->SetMass(Parameters::Mass);
+    } else {
+        Log::Error("CarControl on {0} has no RigidBody on its object; the car cannot move.",
+                   Owner().Path());
+    }
+    m_MaxFuel = 1.0f;
+    m_HorsePower = Parameters::HorsePower;
+    m_EngineSound = Owner().GetComponent<Engine::AudioSource>();
+}
+
+UserData* CarControl::Record() const {
+    CentralControlComponent* central = Game::CentralControl();
+    return central != nullptr ? &central->UserData : nullptr;
+}
+
+CameraTracker* CarControl::Tracker() const {
+    CentralControlComponent* central = Game::CentralControl();
+    return central != nullptr ? central->CameraTracker.Get() : nullptr;
+}
+
+void CarControl::StartRace() {
+    Engine::Log::Info("开始");
+    CentralControlComponent* central = Game::CentralControl();
+    Engine::RigidBody* body = Rigidbody.Get();
+    if (central == nullptr || body == nullptr) {
+        Log::Error("CarControl.StartRace on {0}: {1}; the round does not start.", Owner().Path(),
+                   body == nullptr ? "no RigidBody" : "no round owner");
+        return;
+    }
+    const UserData& record = central->UserData;
+    m_NitrousLevel = record.N2OSystemLevel;
+    m_N2OSystemPower = Formula::N2OSystemPower(record.N2OSystemLevel);
+    m_N2OSystemDuration = Formula::N2OSystemDuration(record.N2OSystemLevel);
+    m_PropellerPower = Formula::PropellerPower(record.PropellerLevel);
+    m_MaxFuel = Formula::FuelDuration(record.PropellerLevel);
+    m_JumpPower = Formula::JumpPower(record.PropellerLevel);
+    m_HorsePower = static_cast<float>(central->CarData.HorsePower);
+    body->SetMass(static_cast<float>(central->CarData.Mass));
+    RecolourFlame(record.N2OSystemLevel, central->CarData.UseCustomN2OEffect);
+
+    body->SetDrag(0.4f);
+    m_FirstAddForceTime = 3.0f;
+    m_Fuel = m_MaxFuel;
+    const float gap = m_N2OSystemDuration + 1.5f + 1.0f;
+    m_SecondAddForceTime = gap + 3.0f;
+    m_JumpAddForceTime = 2.0f * gap + 3.0f;
+
+    Distance = 0.0;
+    body->SetLocks(kRunUpLock);
+    RoundHooks::ShowClickRing(false);
+    RoundHooks::ShowFuelRing(false);
+    RoundHooks::ShowFuelMeter(false);
+
+    m_StartCheckHitFloor = false;
+    m_PerfectCombo = false;
+    m_WaitSecondForResetGameTask = {};
+    m_RotationScore = 0.0;
+    m_JumpForce = glm::vec3(0.0f);
+    m_TapCount = 0;
+    m_TimedOut = false;
+    m_TorqueForce =
+        glm::vec3(Random::GetRandom(Parameters::TorqueForceRange.x, Parameters::TorqueForceRange.y),
+                  0.0f, 0.0f);
+
+    StartTask(StartCo());
+    if (Engine::AudioSource* engine = m_EngineSound.Get()) {
+        engine->Play();
+    }
+}
+
+void CarControl::RecolourFlame(int nitrousLevel, bool customEffect) {
+    Skarden::Car* car = Car.Get();
+    if (car == nullptr || !car->N2OSystemParticle || customEffect) {
+        return;
+    }
+    const auto step = static_cast<std::size_t>(
+        std::count_if(kFlameThresholds.begin(), kFlameThresholds.end(),
+                      [nitrousLevel](int threshold) { return nitrousLevel >= threshold; }));
+    DataComponent* data = Game::Data();
+    const N2OSystemEffectDatabase* database =
+        data != nullptr ? data->GetDatabase<N2OSystemEffectDatabase>() : nullptr;
+    if (database == nullptr || step >= database->N2OSystemColors.size()) {
+        Log::Error(
+            "The nitrous effect database has no colours for tier {0}; the flame keeps its "
+            "colours.",
+            step);
+        return;
+    }
+    const N2OSystemColor& colors = database->N2OSystemColors[step];
+    const auto setColor = [](Engine::SceneObject& parent, std::string_view child,
+                             const Engine::MinMaxGradient& color) {
+        if (Engine::SceneObject* found = parent.Find(child)) {
+            if (auto* system = found->GetComponent<Engine::ParticleSystem>()) {
+                system->SetColorOverLifetime(color);
+            }
+        }
+    };
+    Engine::SceneObject& flame = car->N2OSystemParticle->Owner();
+    for (std::size_t i = 0; i < flame.ChildCount(); ++i) {
+        Engine::SceneObject& child = *flame.Child(i);
+        child.GetTransform().SetLocalScale(glm::vec3(static_cast<float>(step + 2)));
+        setColor(child, "N20System_IN", colors.In);
+        setColor(child, "N20System_OUT", colors.Out);
+        setColor(child, "Particles", colors.Particles);
+    }
+}
+
+Engine::Task CarControl::StartCo() {
+    if (CameraTracker* tracker = Tracker()) {
+        StartTask(tracker->StartTrackCo(m_FirstAddForceTime + 0.5f));
+    }
+    co_await Engine::WaitSeconds{0.3f};
+    m_TutorialForceShowTime = Parameters::DefaultTutorialForceShowTime;
+    m_RunningTime = 0.0f;
+    State = CarState::FirstAccelerate;
+}
+
+void CarControl::Sleep() {
+    if (Engine::RigidBody* body = Rigidbody.Get()) {
+        body->Sleep();
+    }
+}
+
+void CarControl::DisableCarAnimator() {
+    if (auto* animator = Owner().GetComponent<Engine::Animator>()) {
+        animator->SetEnabled(false);
+    }
+}
+
+bool CarControl::OnMessage(std::string_view name, std::string_view) {
+    if (name == "Sleep") {
+        Sleep();
+        return true;
+    }
+    if (name == "DisableCarAnimator") {
+        DisableCarAnimator();
+        return true;
+    }
+    return false;
+}
+
+ClickQuality CarControl::GetScore(float time, float& factor) const {
+    const float t = m_RunningTime;
+    if (t >= time && t < time + 0.5f) {
+        factor = Parameters::GoodAdjust;
+        return ClickQuality::Good;
+    }
+    if (t >= time + 0.5f && t < time + 0.85f) {
+        factor = Parameters::GreatAdjust;
+        return ClickQuality::Great;
+    }
+    if (t >= time + 0.85f && t < time + 1.0f) {
+        factor = Parameters::PerfectAdjust;
+        return ClickQuality::Perfect;
+    }
+    if (t >= time + 1.0f && t < time + 1.5f) {
+        factor = Parameters::GoodAdjust;
+        return ClickQuality::Good;
+    }
+    factor = 0.0f;
+    return ClickQuality::Fail;
+}
+
+bool CarControl::CheckInput() {
+    // Only the frame the button goes down: a key held through a window opening is no tap.
+    return Engine::Input::GetKeyDown(Engine::Key::Space) || Engine::Input::GetPointerDown();
+}
+
+bool CarControl::CheckHold() {
+    return Engine::Input::GetKey(Engine::Key::Space) || Engine::Input::GetPointer();
+}
+
+std::optional<float> CarControl::WindowOpening() const {
+    switch (State) {
+        case CarState::FirstAccelerate:
+            return m_FirstAddForceTime;
+        case CarState::SecondAccelerate:
+            return m_SecondAddForceTime;
+        case CarState::Jump:
+            return m_JumpAddForceTime;
+        default:
+            return std::nullopt;
+    }
+}
+
+void CarControl::OnFixedStep() {
+    Engine::RigidBody* body = Rigidbody.Get();
+    if (body == nullptr) {
+        return;
+    }
+    if (IsRunUp(State)) {
+        body->AddForce(GetTransform().Forward() * m_HorsePower, Engine::ForceMode::Impulse);
+    }
+    const glm::vec3 velocity = body->Velocity();
+    if (State == CarState::Finish) {
+        const glm::vec3 spin = body->AngularVelocity();
+        m_RotationScore += std::abs(static_cast<double>(spin.x)) * 0.02 * kRadiansToDegrees +
+                           std::abs(static_cast<double>(spin.y)) * 0.02 * kRadiansToDegrees +
+                           std::abs(static_cast<double>(spin.z)) * 0.02 * kRadiansToDegrees;
+    }
+    Distance += static_cast<double>(velocity.z) *
+                static_cast<double>(GetScene().GetTime().FixedDeltaTime());
+}
+
+void CarControl::OnFrame() {
+    Engine::RigidBody* body = Rigidbody.Get();
+    if (body == nullptr) {
+        return;
+    }
+    const Engine::Time& time = GetScene().GetTime();
+    LimitHeight();
+    Speed = glm::length(body->Velocity());
+    if (State != CarState::Wait) {
+        m_RunningTime += time.DeltaTime();
+        RoundHooks::SetEffectSpeed(Speed);
+        RoundHooks::SetSpeedLabel(Speed);
+        if (Skarden::Car* car = Car.Get()) {
+            for (const Engine::Ref<Wheel>& wheel : car->Wheels) {
+                if (Wheel* found = wheel.Get()) {
+                    found->Speed = Speed;
+                }
+            }
+        }
+        if (Engine::AudioSource* engine = m_EngineSound.Get()) {
+            engine->SetPitch(std::clamp(Speed / 100.0f, 0.0f, 1.0f));
+        }
+    }
+    if (PreviewMode) {
+        m_RunningTime = 0.0f;
+    }
+
+    switch (State) {
+        case CarState::FirstAccelerate:
+            UpdateTapWindow(m_FirstAddForceTime, m_SecondAddForceTime);
+            break;
+        case CarState::SecondAccelerate:
+            UpdateTapWindow(m_SecondAddForceTime, m_JumpAddForceTime);
+            break;
+        case CarState::Jump:
+            UpdateTapWindow(m_JumpAddForceTime, m_JumpAddForceTime);
+            break;
+        case CarState::Flying:
+            UpdateFlying();
+            break;
+        case CarState::FreeFall:
+            body->AddTorque(m_TorqueForce, Engine::ForceMode::Impulse);
+            // Like Flying: a car that comes to rest off the road, or never leaves it again,
+            // must still end its round.
+            CheckRest(1.0f);
+            break;
+        case CarState::Finish:
+            RoundHooks::ShowClickRing(false);
+            CheckRest(10.0f);
+            break;
+        case CarState::Wait:
+            break;
+    }
+}
+
+void CarControl::UpdateTapWindow(float opening, float nextOpening) {
+    const float t = m_RunningTime;
+    if (t < opening) {
+        return;
+    }
+    const UserData* record = Record();
+    const bool tutorialDone = record == nullptr || record->TutorialDone;
+    RoundHooks::ShowClickRing(true);
+    if (t < opening + 1.5f) {
+        RoundHooks::SetClickTimeProgress(std::clamp(opening + 1.0f - t + 0.125f, 0.0f, 1.0f));
+        float factor = 0.0f;
+        if (tutorialDone) {
+            m_TutorialForceShowTime = -1.0f;
+        } else if (GetScore(opening, factor) == ClickQuality::Perfect) {
+            if (State == CarState::Jump) {
+                RoundHooks::ShowFuelMeter(true);
+                RoundHooks::SetFuelProgress(m_Fuel / m_MaxFuel);
+            }
+            if (!RoundHooks::TutorialShown()) {
+                RoundHooks::DisplayTutorial(true, State);
+            }
+            m_TutorialForceShowTime -= GetScene().GetTime().UnscaledDeltaTime();
+        }
+    }
+    if (CheckInput() && m_TutorialForceShowTime < 0.0f) {
+        AcceptTap(opening, nextOpening, tutorialDone);
+    } else if (t > opening + 1.5f) {
+        State = CarState::Finish;
+    }
+}
+
+void CarControl::AcceptTap(float opening, float nextOpening, bool tutorialDone) {
+    const CarState state = State;
+    if (!tutorialDone) {
+        RoundHooks::DisplayTutorial(false, state);
+        if (state == CarState::Jump) {
+            if (CentralControlComponent* central = Game::CentralControl()) {
+                central->UserData.TutorialDone = true;
+                central->Save();
+            }
+        }
+    }
+    Engine::RigidBody* body = Rigidbody.Get();
+    if (state == CarState::Jump) {
+        body->SetLocks(kJumpLock);
+    }
+    float factor = 0.0f;
+    const ClickQuality quality = GetScore(opening, factor);
+    factor *= 1.5f;
+    if (m_TapCount < 3) {
+        m_Taps[m_TapCount++] = Tap{m_RunningTime, quality};
+    }
+
+    if (state == CarState::Jump) {
+        Jump(quality, factor);
+        return;
+    }
+    if (quality == ClickQuality::Fail) {
+        State = CarState::Finish;
+    } else {
+        if (state == CarState::FirstAccelerate && quality == ClickQuality::Perfect) {
+            m_PerfectCombo = true;
+        } else if (state == CarState::SecondAccelerate && quality != ClickQuality::Perfect) {
+            m_PerfectCombo = false;
+        }
+        NitrogenAcceleration(GetTransform().Forward() * m_N2OSystemPower * factor,
+                             m_N2OSystemDuration);
+        State = state == CarState::FirstAccelerate ? CarState::SecondAccelerate : CarState::Jump;
+        m_TutorialForceShowTime = Parameters::DefaultTutorialForceShowTime;
+    }
+    if (CameraTracker* tracker = Tracker()) {
+        tracker->DoMove(nextOpening + 0.5f - m_RunningTime,
+                        static_cast<float>(m_NitrousLevel) * 0.6f);
+    }
+    RoundHooks::ShowQualityEffect(quality, false);
+    RoundHooks::ShowClickRing(false);
+}
+
+void CarControl::Jump(ClickQuality quality, float factor) {
+    Engine::RigidBody* body = Rigidbody.Get();
+    if (quality == ClickQuality::Fail) {
+        State = CarState::Finish;
+    } else {
+        if (quality != ClickQuality::Perfect) {
+            m_PerfectCombo = false;
+        }
+        body->SetDrag(0.0f);
+        m_JumpForce = m_JumpPower * factor * (m_PerfectCombo ? 1.1f : 1.0f);
+        NitrogenAcceleration(m_JumpForce, m_N2OSystemDuration);
+        State = CarState::Flying;
+        StartTask(QuorvelFramework::Runtime::Utility::Scheduler::DelayFrameMethod(
+            30, [this] { m_StartCheckHitFloor = true; }));
+        m_TutorialForceShowTime = Parameters::DefaultTutorialForceShowTime;
+    }
+    if (CameraTracker* tracker = Tracker()) {
+        tracker->m_Lerp = glm::length(m_PropellerPower) * tracker->SpeedToLerpFactor;
+        tracker->TrackType = Skarden::TrackType::Lerp;
+    }
+    if (Skarden::Car* car = Car.Get(); car != nullptr && car->JumpParticle) {
+        car->JumpParticle->Play();
+    }
+    RoundHooks::ShowQualityEffect(quality, m_PerfectCombo);
+    Engine::Tweens::Of(GetScene()).Rotate(Owner(), glm::vec3(-10.0f, 0.0f, 0.0f), 1.0f);
+    RoundHooks::ShowClickRing(false);
+    if (Engine::AudioSource* engine = m_EngineSound.Get()) {
+        engine->Stop();
+    }
+}
+
+void CarControl::UpdateFlying() {
+    Engine::RigidBody* body = Rigidbody.Get();
+    RoundHooks::ShowFuelMeter(true);
+    RoundHooks::ShowFuelRing(true);
+    if (CheckHold()) {
+        const float deltaTime = GetScene().GetTime().DeltaTime();
+        m_Fuel -= deltaTime;
+        if (m_Fuel > 0.0f) {
+            RoundHooks::Shake(1);
+            // Once a frame by design, so the push grows with the frame rate.
+            body->AddForce(m_PropellerPower, Engine::ForceMode::Impulse);
+            SetParticlesPlaying(true, true, true);
+            m_VibrateTime -= deltaTime;
+            if (m_VibrateTime < 0.0f) {
+                RoundHooks::Vibrate();
+                m_VibrateTime = 0.1f;
+            }
+        } else {
+            SetParticlesPlaying(true, true, false);
+            body->SetLocks(kFreeLock);
+            State = CarState::FreeFall;
+        }
+    } else {
+        SetParticlesPlaying(true, true, false);
+    }
+    const float progress = m_Fuel / m_MaxFuel;
+    RoundHooks::SetFuelProgress(progress);
+    CheckRest(1.0f);
+}
+
+void CarControl::SetParticlesPlaying(bool nitrous, bool propeller, bool playing) {
+    Skarden::Car* car = Car.Get();
+    if (car == nullptr) {
+        return;
+    }
+    const auto set = [playing](Engine::ParticleSystem* system) {
+        if (system == nullptr) {
+            return;
+        }
+        if (playing && !system->IsEmitting()) {
+            system->Play();
+        } else if (!playing && !system->IsStopped()) {
+            system->Stop();
+        }
+    };
+    if (nitrous) {
+        set(car->N2OSystemParticle.Get());
+    }
+    if (propeller) {
+        set(car->PropellerParticle.Get());
+    }
+}
+
+void CarControl::CheckRest(float threshold) {
+    Engine::RigidBody* body = Rigidbody.Get();
+    if (body->Velocity().z < threshold && !m_WaitSecondForResetGameTask.IsRunning()) {
+        m_WaitSecondForResetGameTask =
+            StartTask(WaitSecondForResetGame(Parameters::TimeOutResetGame));
+    }
+    if (body->IsSleeping() ||
+        (std::abs(Speed) < 0.1f && glm::length(body->AngularVelocity()) < 0.1f)) {
+        StartTask(RoundEndStep());
+    }
+}
+
+void CarControl::LimitHeight() {
+    Engine::RigidBody* body = Rigidbody.Get();
+    const float y = GetTransform().Position().y;
+    if (y <= Parameters::MinHeight) {
+        return;
+    }
+    const float m = std::min(y, Parameters::MaxHeight);
+    const float k = ((m - Parameters::MinHeight) / -100.0f + 1.0f) * 0.9f + 0.1f;
+    glm::vec3 velocity = body->Velocity();
+    velocity.y *= std::pow(k, GetScene().GetTime().DeltaTime() / 0.016f);
+    body->SetVelocity(velocity);
+}
+
+void CarControl::NitrogenAcceleration(const glm::vec3& force, float duration) {
+    RoundHooks::PlaySound("N2O");
+    SetParticlesPlaying(true, false, true);
+    StartTask(DoAddForce(force, duration, [this] {
+        SetParticlesPlaying(true, false, false);
+        RoundHooks::StopSound("N2O", 1.5f);
+    }));
+}
+
+Engine::Task CarControl::DoAddForce(glm::vec3 force, float duration,
+                                    std::function<void()> callback) {
+    const float power = glm::length(force);
+    const glm::vec3 direction = power > 0.0f ? force / power : glm::vec3(0.0f);
+    float current = 0.0f;
+    while (duration > 0.0f) {
+        const float deltaTime = GetScene().GetTime().DeltaTime();
+        current = std::min(power, current + power * deltaTime);
+        if (Engine::RigidBody* body = Rigidbody.Get()) {
+            body->AddForce(direction * current, Engine::ForceMode::Impulse);
+        }
+        duration -= deltaTime;
+        RoundHooks::Shake(0);
+        co_await Engine::WaitNextFrame{};
+    }
+    callback();
+}
+
+void CarControl::BrokenAnim() {
+    Rigidbody->SetLocks(kFreeLock);
+    SetParticlesPlaying(true, true, false);
+}
+
+void CarControl::OnContactBegin(const Engine::Contact& contact) {
+    Engine::RigidBody* body = Rigidbody.Get();
+    if (body == nullptr) {
+        return;
+    }
+    const bool road = contact.otherTag == Constant::Tag::Road;
+    if (m_StartCheckHitFloor) {
+        if ((State == CarState::Flying || State == CarState::FreeFall) && road) {
+            body->SetDrag(0.1f);
+            if (Skarden::Car* car = Car.Get()) {
+                for (const Engine::Ref<Wheel>& wheel : car->Wheels) {
+                    if (Wheel* found = wheel.Get()) {
+                        found->ShowTireMark = true;
+                    }
+                }
+            }
+            State = CarState::Finish;
+            BrokenAnim();
+            body->AddTorque(
+                glm::vec3(Random::GetRandom(Parameters::XForceRange.x, Parameters::XForceRange.y),
+                          Random::GetRandom(Parameters::YForceRange.x, Parameters::YForceRange.y),
+                          Random::GetRandom(Parameters::ZForceRange.x, Parameters::ZForceRange.y)),
+                Engine::ForceMode::Impulse);
+        }
+        RoundHooks::PlaySound(kCollisionSounds[static_cast<std::size_t>(Random::GetRandom(0, 3))]);
+    }
+    if (State == CarState::Finish && road && !contact.points.empty()) {
+        const glm::vec3& point = contact.points.front();
+        const glm::vec3 at(point.x, 0.1f, point.z);
+        if (GetTransform().Up().y >= 0.0f) {
+            RoundHooks::ShowDustParticle(at);
+        } else {
+            RoundHooks::ShowSparkParticle(at);
+        }
+    }
+    RoundHooks::ShakeOnImpact(std::max(0.1f, contact.relativeVelocity.y / 50.0f));
+}
+
+Engine::Task CarControl::RoundEndStep() {
+    State = CarState::Wait;
+    if (Skarden::Car* car = Car.Get()) {
+        for (const Engine::Ref<Wheel>& wheel : car->Wheels) {
+            if (Wheel* found = wheel.Get()) {
+                found->StopTireMarksParticleSystem();
+            }
+        }
+    }
+    RoundHooks::ShowRotationScore(m_RotationScore);
+    co_await QuorvelFramework::Runtime::Utility::WaitFor::Second_2;
+    RoundHooks::SetRotationScoreVisible(false);
+    if (CentralControlComponent* central = Game::CentralControl()) {
+        central->RoundEnd();
+    }
+}
+
+Engine::Task CarControl::WaitSecondForResetGame(float time) {
+    co_await Engine::WaitSeconds{time};
+    if (Engine::RigidBody* body = Rigidbody.Get()) {
+        body->SetVelocity(glm::vec3(0.0f));
+        body->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+        body->Sleep();
+    }
+    m_TimedOut = true;
+    Engine::Log::Info("超时重置");
+}
+
+}  // namespace Skarden

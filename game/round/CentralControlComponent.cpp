@@ -1,0 +1,337 @@
+#include "game/round/CentralControlComponent.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <ctime>
+
+#include "engine/animation/Animator.hpp"
+#include "engine/animation/CameraPath.hpp"
+#include "engine/assets/Assets.hpp"
+#include "engine/assets/Template.hpp"
+#include "engine/crypto/Crypto.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "framework/core/Log.hpp"
+#include "framework/core/UtilityRandom.hpp"
+#include "game/Game.hpp"
+#include "game/lobby/DataComponent.hpp"
+#include "game/lobby/PlayerInfo.hpp"
+#include "game/lobby/PlayerRecord.hpp"
+#include "game/round/Car.hpp"
+#include "game/round/CarControl.hpp"
+#include "game/round/RoundHooks.hpp"
+#include "game/world/CameraTracker.hpp"
+
+namespace Skarden {
+
+namespace {
+
+using QuorvelFramework::Log;
+using QuorvelFramework::Runtime::Utility::Random;
+
+// The game's exclusive car, owned by every player.
+constexpr std::int32_t kExclusiveCarId = 15;
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+// Ticks from 0001-01-01 to 1970-01-01.
+constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
+constexpr std::int64_t kMaxOfflineMinutes = 120;
+
+}  // namespace
+
+const Engine::FieldList<CentralControlComponent>& CentralControlComponent::Fields() {
+    static const auto fields =
+        Engine::FieldList<CentralControlComponent>()
+            .Field("CarControl", &CentralControlComponent::CarControl)
+            .Field("CameraTracker", &CentralControlComponent::CameraTracker)
+            .Field("GameReadyAnimator", &CentralControlComponent::GameReadyAnimator)
+            .Field("CarAnimator", &CentralControlComponent::CarAnimator)
+            .Field("Cheerleader", &CentralControlComponent::Cheerleader);
+    return fields;
+}
+
+std::int64_t CentralControlComponent::NowTicks() {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto sinceEpoch =
+        std::chrono::duration_cast<std::chrono::microseconds>(now.time_since_epoch()).count();
+    return kUnixEpochTicks + (static_cast<std::int64_t>(sinceEpoch) * 10) +
+           static_cast<std::int64_t>(local.tm_gmtoff) * kTicksPerSecond;
+}
+
+void CentralControlComponent::AddRoundEndListener(
+    std::function<void(const RoundResult&)> listener) {
+    m_RoundEndListeners.push_back(std::move(listener));
+}
+
+void CentralControlComponent::OnStart() {
+    Load();
+    if (Engine::CameraPath* flight = GameReadyAnimator.Get()) {
+        m_FlightListener = flight->AddFinishedListener([this] { GameReadyEvent(); });
+    } else {
+        Log::Error(
+            "CentralControlComponent on {0} has no GameReadyAnimator; a round starts "
+            "without the camera flight.",
+            Owner().Path());
+    }
+    GenerateCar();
+    PlayArrival();
+    CheckOfflineReward();
+    RoundHooks::SetBestScore(UserData.BestScore);
+    RoundHooks::PlayMusic("Bgm");
+    if (Game::MarketPlatform() == MarketPlatform::AndroidForeign) {
+        Log::Info("The social-network service is not built yet; no app activation is reported.");
+    }
+    if (Engine::SceneObject* cheerleader = Cheerleader.Get()) {
+        cheerleader->SetActive(true);
+    }
+    UserData.UnlockCar(kExclusiveCarId);
+}
+
+void CentralControlComponent::OnFrame() {
+    // The lobby's start control until the lobby is built: Enter, or the tap button.
+    if (!m_InRound &&
+        (Engine::Input::GetKeyDown(Engine::Key::Enter) || Skarden::CarControl::CheckInput())) {
+        RoundStart();
+    }
+}
+
+void CentralControlComponent::Load() {
+    // A desktop has no device id to name the player by; a random one, made when the record is
+    // created and kept in it, stands for it, so the game server can tell players apart.
+    const std::string newPlayerId = Engine::Crypto::NewGuid();
+    QuorvelFramework::Runtime::SaveComponent* save = Game::Save();
+    if (save == nullptr) {
+        Log::Error("There is no save component; the player record starts new and is not kept.");
+        UserData = PlayerRecord::Create(newPlayerId);
+    } else {
+        UserData = PlayerRecord::Load(*save, newPlayerId);
+    }
+    UserData.SaveAction = [this] { Save(); };
+}
+
+bool CentralControlComponent::Save() {
+    QuorvelFramework::Runtime::SaveComponent* save = Game::Save();
+    if (save == nullptr) {
+        Log::Error("There is no save component; the player record is not saved.");
+        return false;
+    }
+    return PlayerRecord::Save(*save, UserData);
+}
+
+void CentralControlComponent::GenerateCar() {
+    Skarden::CarControl* control = CarControl.Get();
+    DataComponent* data = Game::Data();
+    if (control == nullptr || data == nullptr) {
+        Log::Error("No car can be built: {0} is missing.",
+                   control == nullptr ? "the car controller" : "the data component");
+        return;
+    }
+    const Skarden::CarData* config = data->GetCarData(UserData.CarId);
+    if (config == nullptr) {
+        // The record stays as it is; only this run drives another car.
+        for (std::int32_t owned : UserData.UnlockCars) {
+            if ((config = data->GetCarData(owned)) != nullptr) {
+                break;
+            }
+        }
+        Log::Error(
+            "The player record names car {0}, which has no configuration in {1}; "
+            "car {2} is used instead.",
+            UserData.CarId, DataComponent::CarDataFolder,
+            config != nullptr ? std::to_string(config->Id) : std::string("none"));
+        if (config == nullptr) {
+            return;
+        }
+    }
+    CarData = *config;
+
+    auto carTemplate = Engine::Assets::LoadTemplate(CarData.Path);
+    Engine::SceneObject* model =
+        carTemplate != nullptr ? carTemplate->Instantiate(GetScene(), &control->Owner()) : nullptr;
+    if (model == nullptr) {
+        Log::Error("Car {0}: its template {1} cannot be built; the car keeps its old model.",
+                   CarData.Id, CarData.Path);
+        return;
+    }
+    if (Skarden::Car* old = control->Car.Get()) {
+        GetScene().Destroy(&old->Owner());
+    }
+    control->Car = model->GetComponent<Skarden::Car>();
+    if (!control->Car) {
+        Log::Error("Car {0}: its template {1} has no Car component at its root.", CarData.Id,
+                   CarData.Path);
+    }
+    if (auto* collider = control->Owner().GetComponent<Engine::BoxCollider>()) {
+        collider->SetSize(glm::vec3(CarData.Bounds.x, 2.0f, CarData.Bounds.y));
+    }
+    RoundHooks::RemoveAllSittingBirds();
+    RoundHooks::GenerateSittingBirds();
+}
+
+void CentralControlComponent::PlayArrival() {
+    if (Engine::Animator* animator = CarAnimator.Get()) {
+        animator->SetEnabled(true);
+        animator->Play(Random::GetRandom(0, 2) == 1 ? "Arrival1" : "Arrival0");
+    }
+}
+
+std::int64_t CentralControlComponent::CheckOfflineReward(std::int64_t nowTicks) {
+    if (UserData.LastPlayTime == 0) {
+        return 0;
+    }
+    const double minutes = static_cast<double>(nowTicks - UserData.LastPlayTime) /
+                           static_cast<double>(kTicksPerSecond * 60);
+    // Also covers a clock set back.
+    if (!(minutes >= 1.0)) {
+        return 0;
+    }
+    const auto counted = std::min(static_cast<std::int64_t>(minutes), kMaxOfflineMinutes);
+    // 64-bit, so a very high earnings level cannot overflow the reward.
+    const std::int64_t reward =
+        counted * (static_cast<std::int64_t>(UserData.OfflineEarnLevel) + 20);
+    RoundHooks::ShowOfflineEarnPanel(reward);
+    return reward;
+}
+
+void CentralControlComponent::RoundStart() {
+    if (m_InRound) {
+        return;
+    }
+    m_InRound = true;
+    RoundHooks::EnableCameraShake(true);
+    RoundHooks::PlaySound("Boot", 0.1f);
+    RoundHooks::LobbyGameStart();
+    RoundHooks::RemoveAllSittingBirds();
+    if (Engine::CameraPath* flight = GameReadyAnimator.Get()) {
+        flight->Play();
+    } else {
+        GameReadyEvent();
+    }
+}
+
+void CentralControlComponent::GameReadyEvent() {
+    if (Skarden::CameraTracker* tracker = CameraTracker.Get()) {
+        tracker->TrackType = Skarden::TrackType::Offset;
+    }
+    if (Skarden::CarControl* control = CarControl.Get()) {
+        control->StartRace();
+    }
+}
+
+void CentralControlComponent::PayScoreWithoutResultPanel(std::int64_t score) {
+    UserData.AddCoin(score);
+    Log::Info("Paid the round's {0} coins (no result panel yet, so no doubling).", score);
+}
+
+void CentralControlComponent::RoundEnd() {
+    Skarden::CarControl* control = CarControl.Get();
+    if (control == nullptr) {
+        Log::Error("RoundEnd: there is no car controller.");
+        return;
+    }
+    RoundHooks::EnableCameraShake(false);
+    RoundResult result;
+    result.Distance = control->Distance;
+    result.RotationScore = control->RotationScore();
+    result.TimedOut = control->TimedOut();
+    // A distance that is not a number (a physics blow-up) scores nothing rather than garbage.
+    result.Score = std::isfinite(result.Distance) && result.Distance > 0.0
+                       ? static_cast<std::int64_t>(std::trunc(result.Distance))
+                       : 0;
+    if (UserData.BestScore < result.Score) {
+        UserData.BestScore = result.Score;
+        RoundHooks::SetBestScore(result.Score);
+        const PlayerInfo info{UserData.PlayerId, UserData.PlayerName, result.Score};
+        RoundHooks::UploadBestScore(info.ToJson());
+        result.NewRecord = true;
+    }
+    UserData.GameCount += 1;
+    RoundHooks::ShowResultPanel(result.Score, result.NewRecord);
+    PayScoreWithoutResultPanel(result.Score);
+
+    Engine::SceneObject& car = control->Owner();
+    if (Engine::RigidBody* body = control->Rigidbody.Get()) {
+        body->SetVelocity(glm::vec3(0.0f));
+        body->SetAngularVelocity(glm::vec3(0.0f));
+        body->SetPosition(glm::vec3(0.0f));
+        body->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    } else {
+        car.GetTransform().SetPosition(glm::vec3(0.0f));
+        car.GetTransform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+    control->State = CarState::Wait;
+    control->StopAllTasks();
+    RoundHooks::ShowClickRing(false);
+    RoundHooks::ShowFuelRing(false);
+    RoundHooks::ShowFuelMeter(false);
+    control->Distance = 0.0;
+
+    RoundHooks::SetEffectSpeed(0.0f);
+    if (Skarden::CameraTracker* tracker = CameraTracker.Get()) {
+        tracker->CanUpdate = false;
+    }
+    if (Engine::CameraPath* flight = GameReadyAnimator.Get()) {
+        flight->Stop();
+        flight->SeekToStart();
+    }
+    RoundHooks::ResetChunk();
+    RoundHooks::LobbyGameEnd();
+    PlayArrival();
+    UserData.LastPlayTime = NowTicks();
+    RoundHooks::GenerateCloseOtherCar();
+    RoundHooks::GenerateSittingBirds();
+    Save();
+    m_InRound = false;
+    for (const auto& listener : m_RoundEndListeners) {
+        listener(result);
+    }
+    CheckCanUnlockCar();
+    GenerateCar();
+    if (Engine::SceneObject* cheerleader = Cheerleader.Get()) {
+        cheerleader->SetActive(false);
+        if (Engine::SceneObject* figure = cheerleader->Find("Bany_Bikini_004")) {
+            figure->GetTransform().SetLocalPosition(glm::vec3(2.5f, 0.0f, 2.337218f));
+            figure->GetTransform().SetLocalEulerAngles(glm::vec3(0.0f));
+        }
+        cheerleader->SetActive(true);
+    }
+}
+
+void CentralControlComponent::CheckCanUnlockCar() {
+    DataComponent* data = Game::Data();
+    if (data == nullptr) {
+        return;
+    }
+    for (const Skarden::CarData& car : data->CarDataList) {
+        if (car.UnlockType != UnlockType::Distance || UserData.HasUnlockCar(car.Id)) {
+            continue;
+        }
+        if (car.UnlockValue <= UserData.BestScore) {
+            UserData.UnlockCar(car.Id);
+            Save();
+            RoundHooks::ShowUnlockCarPanel(car.Id);
+            return;
+        }
+    }
+}
+
+void CentralControlComponent::ApplicationPause() {
+    UserData.LastPlayTime = NowTicks();
+    Save();
+    RoundHooks::ScheduleOfflineReminder(
+        static_cast<std::int64_t>(UserData.OfflineEarnLevel) * kMaxOfflineMinutes + 2400);
+}
+
+void CentralControlComponent::ApplicationResume() {
+    if (Game::CentralControl() != nullptr) {
+        CheckOfflineReward();
+    }
+}
+
+}  // namespace Skarden

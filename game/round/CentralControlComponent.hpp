@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "engine/assets/FieldCodec.hpp"
+#include "engine/scene/Object.hpp"
+#include "framework/core/QuorvelFrameworkComponent.hpp"
+#include "game/lobby/CarData.hpp"
+#include "game/lobby/UserData.hpp"
+
+namespace Engine {
+class Animator;
+class CameraPath;
+class SceneObject;
+}  // namespace Engine
+
+namespace Skarden {
+
+class CarControl;
+class CameraTracker;
+
+// Owns the round cycle and the player record. At start-up it loads (or creates) the record,
+// builds the chosen car, plays its arrival and checks the offline reward. A round starts at
+// the lobby's start control (RoundStart), flies the camera to the start line and hands over to
+// the car controller when the flight ends; when the car has come to rest, RoundEnd scores the
+// round, pays it, resets the car and the camera, saves and unlocks cars reached by distance.
+// Everyone else reaches the record as Skarden::Game::CentralControl()->UserData. Main thread.
+class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComponent {
+  public:
+    static const Engine::FieldList<CentralControlComponent>& Fields();
+
+    // Local wall-clock ticks (100 ns since 0001-01-01 00:00 local time) of this moment.
+    static std::int64_t NowTicks();
+
+    Engine::Ref<Skarden::CarControl> CarControl;
+    Engine::Ref<Skarden::CameraTracker> CameraTracker;
+    Skarden::UserData UserData;
+    // Configuration of the car in use, copied by GenerateCar.
+    Skarden::CarData CarData;
+    // The camera flight from the lobby view to the start line.
+    Engine::Ref<Engine::CameraPath> GameReadyAnimator;
+    // Plays the car's arrival ("Arrival0" or "Arrival1").
+    Engine::Ref<Engine::Animator> CarAnimator;
+    Engine::Ref<Engine::SceneObject> Cheerleader;
+
+    // What one round came to, told to the round-end listeners before the car is reset.
+    struct RoundResult {
+        double Distance = 0.0;
+        std::int64_t Score = 0;
+        double RotationScore = 0.0;
+        bool NewRecord = false;
+        bool TimedOut = false;
+    };
+    void AddRoundEndListener(std::function<void(const RoundResult&)> listener);
+
+    // Load the stored record, or create one on first launch.
+    void Load();
+    // Store the record; false after an error line naming the file.
+    bool Save();
+    // Build the model of UserData.CarId under the car controller, replacing the old one.
+    void GenerateCar();
+    // The offline reward due at `nowTicks` (0 when none) and, when due, offer it.
+    std::int64_t CheckOfflineReward(std::int64_t nowTicks);
+    std::int64_t CheckOfflineReward() { return CheckOfflineReward(NowTicks()); }
+    // Begin a round from the lobby; ignored while one is running.
+    void RoundStart();
+    // The camera flight has finished.
+    void GameReadyEvent();
+    // End the round the car controller has finished.
+    void RoundEnd();
+    // Unlock the first car reached by best distance, at most one per call.
+    void CheckCanUnlockCar();
+    // The app goes to the background and comes back.
+    void ApplicationPause();
+    void ApplicationResume();
+
+    // Whether a round runs (from RoundStart to RoundEnd).
+    bool InRound() const { return m_InRound; }
+
+  protected:
+    void OnStart() override;
+    void OnFrame() override;
+
+  private:
+    void PlayArrival();
+    // Pays the round's plain score until the result panel (which also offers the doubling)
+    // takes the payment over.
+    void PayScoreWithoutResultPanel(std::int64_t score);
+
+    std::vector<std::function<void(const RoundResult&)>> m_RoundEndListeners;
+    int m_FlightListener = 0;
+    bool m_InRound = false;
+};
+
+}  // namespace Skarden

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace Skarden {
+
+// Make the world's components nameable by content ("CameraTracker"). Call once at start-up.
+void RegisterWorldComponents();
+
+}  // namespace Skarden

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/assets/Assets.hpp"
+#include "engine/assets/Template.hpp"
+#include "engine/audio/AudioComponents.hpp"
+#include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/PhysicsComponents.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/RenderComponents.hpp"
+#include "engine/scene/Scene.hpp"
+#include "game/world/CameraTracker.hpp"
+#include "game/world/WorldComponents.hpp"
+
+namespace {
+
+class WorldTemplates : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        Engine::RegisterPhysicsComponents();
+        Engine::RegisterRenderComponents();
+        Engine::RegisterAudioComponents();
+        Skarden::RegisterWorldComponents();
+    }
+
+    Engine::SceneObject* Build(const std::string& path) {
+        auto world = Engine::Assets::LoadTemplate(path);
+        EXPECT_NE(world, nullptr) << path;
+        if (world == nullptr) {
+            return nullptr;
+        }
+        int problems = 0;
+        Engine::SceneObject* root = world->Instantiate(scene, nullptr, problems);
+        EXPECT_EQ(problems, 0) << path;
+        return root;
+    }
+
+    Engine::Scene scene;
+};
+
+TEST_F(WorldTemplates, TheRoadRunsFromBehindTheStartFarAheadWithItsTopAtZero) {
+    Engine::SceneObject* road = Build("Prefabs/World/Road");
+    ASSERT_NE(road, nullptr);
+    EXPECT_TRUE(road->CompareTag("Road"));
+    const auto* box = road->GetComponent<Engine::BoxCollider>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->IsTrigger());
+    const glm::vec3 low = box->Center() - box->Size() / 2.0f;
+    const glm::vec3 high = box->Center() + box->Size() / 2.0f;
+    EXPECT_FLOAT_EQ(low.z, -50.0f);
+    EXPECT_FLOAT_EQ(high.z, 20000.0f);
+    EXPECT_FLOAT_EQ(high.x - low.x, 20.0f);
+    EXPECT_FLOAT_EQ(high.y, 0.0f);
+}
+
+TEST_F(WorldTemplates, TheRigCarriesTheTrackerAndTheMainCamera) {
+    Engine::SceneObject* rig = Build("Prefabs/World/CameraRig");
+    ASSERT_NE(rig, nullptr);
+    const auto* tracker = rig->GetComponent<Skarden::CameraTracker>();
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_GT(tracker->DefaultOffset, 0.0f);
+    EXPECT_LE(tracker->MinOffset, tracker->MaxOffset);
+    EXPECT_FALSE(tracker->CanUpdate);
+    const auto* camera = rig->GetComponentInChildren<Engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_TRUE(camera->Owner().CompareTag(Engine::Camera::kMainCameraTag));
+}
+
+TEST_F(WorldTemplates, TheStartLineAndTheCheerleaderBuild) {
+    EXPECT_NE(Build("Prefabs/World/StartLine"), nullptr);
+    Engine::SceneObject* cheerleader = Build("Prefabs/World/Cheerleader");
+    ASSERT_NE(cheerleader, nullptr);
+    EXPECT_NE(cheerleader->Find("Bany_Bikini_004"), nullptr);
+}
+
+}  // namespace
