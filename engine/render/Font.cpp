@@ -9,8 +9,8 @@
 // Static linkage keeps this copy of stb private to this file.
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
-#include <stb_truetype.h>
 #include <stb_easy_font.h>
+#include <stb_truetype.h>
 
 namespace Engine {
 
@@ -116,8 +116,9 @@ std::unique_ptr<Font> Font::LoadDefault() {
     if (auto font = Open(kDefaultFile, 0, error)) {
         return font;
     }
-    Log::Error(error + " (install the package fonts-wqy-microhei); text falls back to the "
-                       "built-in Latin font");
+    Log::Error(error +
+               " (install the package fonts-wqy-microhei); text falls back to the "
+               "built-in Latin font");
     return BuiltIn();
 }
 

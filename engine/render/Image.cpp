@@ -83,7 +83,8 @@ std::shared_ptr<const Image> Image::MissingTexture() {
         for (int y = 0; y < kSize; ++y) {
             for (int x = 0; x < kSize; ++x) {
                 bool magenta = ((x / kSquare) + (y / kSquare)) % 2 == 0;
-                image->Set(x, y, magenta ? glm::u8vec4(255, 0, 255, 255) : glm::u8vec4(0, 0, 0, 255));
+                image->Set(x, y,
+                           magenta ? glm::u8vec4(255, 0, 255, 255) : glm::u8vec4(0, 0, 0, 255));
             }
         }
         return image;
@@ -114,7 +115,8 @@ void Image::Set(int x, int y, const glm::u8vec4& color) {
 void Image::FlipVertically() {
     const std::size_t row = static_cast<std::size_t>(m_Width) * 4;
     for (int y = 0; y < m_Height / 2; ++y) {
-        auto top = m_Pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row);
+        auto top =
+            m_Pixels.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(y) * row);
         auto bottom = m_Pixels.begin() +
                       static_cast<std::ptrdiff_t>(static_cast<std::size_t>(m_Height - 1 - y) * row);
         std::swap_ranges(top, top + static_cast<std::ptrdiff_t>(row), bottom);
@@ -161,15 +163,15 @@ std::shared_ptr<const Image> LoadTexture(std::string_view resourcePath) {
                    Assets::ContentRoot().string() + ": drawing a magenta checker instead");
     } else if (auto bytes = Files::ReadAll(*file)) {
         std::string error;
-        image = Image::Decode(std::span(reinterpret_cast<const unsigned char*>(bytes->data()),
-                                        bytes->size()),
-                              error);
+        image = Image::Decode(
+            std::span(reinterpret_cast<const unsigned char*>(bytes->data()), bytes->size()), error);
         if (image == nullptr) {
             Log::Error("texture '" + file->string() + "' cannot be decoded (" + error +
                        "): drawing a magenta checker instead");
         }
     } else {
-        Log::Error("texture '" + file->string() + "' cannot be read: drawing a magenta checker instead");
+        Log::Error("texture '" + file->string() +
+                   "' cannot be read: drawing a magenta checker instead");
     }
     if (image == nullptr) {
         image = Image::MissingTexture();

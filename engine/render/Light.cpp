@@ -28,7 +28,9 @@ void Light::OnDisable() {
 bool FieldCodec<LightType>::Read(const nlohmann::json& value, LightType& out,
                                  const FieldContext& context, std::string& error) {
     static constexpr std::pair<const char*, LightType> kNames[] = {
-        {"Directional", LightType::Directional}, {"Spot", LightType::Spot}, {"Point", LightType::Point}};
+        {"Directional", LightType::Directional},
+        {"Spot", LightType::Spot},
+        {"Point", LightType::Point}};
     if (value.is_string()) {
         for (const auto& [name, type] : kNames) {
             if (value.get<std::string>() == name) {

@@ -9,7 +9,7 @@ namespace Engine {
 namespace {
 
 constexpr std::array<std::string_view, kPrimitiveMeshCount> kNames = {"Box", "Cylinder", "Sphere",
-                                                                        "Plane", "Quad"};
+                                                                      "Plane", "Quad"};
 constexpr int kRoundSegments = 24;
 constexpr int kSphereRings = 12;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -271,9 +272,9 @@ void Renderer::GatherParticles(Scene& scene, CameraPass& pass) {
                 continue;
             }
             const glm::vec3 offset = particle.position - pass.position;
-            m_Particles.emplace_back(glm::dot(offset, offset),
-                                     ParticleInstance{particle.position, particle.size,
-                                                      particle.color});
+            m_Particles.emplace_back(
+                glm::dot(offset, offset),
+                ParticleInstance{particle.position, particle.size, particle.color});
         }
     }
     std::stable_sort(m_Particles.begin(), m_Particles.end(),
@@ -284,14 +285,14 @@ void Renderer::GatherParticles(Scene& scene, CameraPass& pass) {
     }
 }
 
-glm::mat4 Renderer::ShadowMatrix(const Camera& camera, const CameraPass& pass,
-                                 float aspect) const {
+glm::mat4 Renderer::ShadowMatrix(const Camera& camera, const CameraPass& pass, float aspect) const {
     // A sphere around the part of the view the shadows reach, seen from the sun along its
     // direction; its size and its position in texels are kept steady so that shadow edges do
     // not crawl while the camera moves.
     const float reach = std::clamp(m_Frame.environment.shadowDistance, camera.NearClip() + 0.1f,
                                    std::max(camera.FarClip(), camera.NearClip() + 0.2f));
-    const float tanHalf = std::tan(glm::radians(std::clamp(camera.FieldOfView(), 1.0f, 179.0f)) * 0.5f);
+    const float tanHalf =
+        std::tan(glm::radians(std::clamp(camera.FieldOfView(), 1.0f, 179.0f)) * 0.5f);
     const glm::mat4 cameraToWorld = glm::inverse(pass.view);
     glm::vec3 corners[8];
     int n = 0;
@@ -324,8 +325,7 @@ glm::mat4 Renderer::ShadowMatrix(const Camera& camera, const CameraPass& pass,
     // Casters up to two radii towards the sun still throw their shadow into the area.
     const glm::mat4 projection =
         glm::ortho(lightCenter.x - radius, lightCenter.x + radius, lightCenter.y - radius,
-                   lightCenter.y + radius, -lightCenter.z - 3.0f * radius,
-                   -lightCenter.z + radius);
+                   lightCenter.y + radius, -lightCenter.z - 3.0f * radius, -lightCenter.z + radius);
     return projection * lightView;
 }
 

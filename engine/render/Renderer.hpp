@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,7 +26,7 @@ class RenderSettings;
 // batched by mesh and texture, transparent things and particles sorted back to front — adds
 // the sprites and texts queued during the frame, and hands it to its backend (OpenGL, or the
 // null backend that draws nothing).
-//   Renderer::Of(scene).SetBackend(CreateGlRenderBackend(window, options, error));
+//   Renderer::Of(scene).SetBackend(CreateGlRenderBackend(window, error));
 class Renderer final : public SceneSystem {
   public:
     // Debug text is drawn this many pixels high.

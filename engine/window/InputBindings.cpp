@@ -31,9 +31,9 @@ InputBindings InputBindings::Load(const std::filesystem::path& file) {
         return bindings;
     }
     if (auto key = json.find("tapKey"); key != json.end()) {
-        const SDL_Scancode scancode =
-            key->is_string() ? SDL_GetScancodeFromName(key->get<std::string>().c_str())
-                             : SDL_SCANCODE_UNKNOWN;
+        const SDL_Scancode scancode = key->is_string()
+                                          ? SDL_GetScancodeFromName(key->get<std::string>().c_str())
+                                          : SDL_SCANCODE_UNKNOWN;
         if (scancode == SDL_SCANCODE_UNKNOWN) {
             Log::Error("the input settings " + file.string() + " name an unknown tapKey " +
                        key->dump() + "; the tap key stays Space");

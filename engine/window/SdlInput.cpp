@@ -167,7 +167,8 @@ void SdlInput::Handle(const SDL_Event& event) {
                 break;
             }
             // Finger positions are fractions of the window.
-            glm::vec2 size = m_Window != nullptr ? glm::vec2(m_Window->DrawableSize()) : glm::vec2(1.0f);
+            glm::vec2 size =
+                m_Window != nullptr ? glm::vec2(m_Window->DrawableSize()) : glm::vec2(1.0f);
             m_PointerPosition = glm::vec2(event.tfinger.x, event.tfinger.y) * size;
             if (event.type == SDL_FINGERUP) {
                 m_Finger.reset();

@@ -100,8 +100,8 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     const int samples = std::clamp(options.antiAliasing, 0, 16);
     window->m_Window = CreateGlWindow(options, samples, context);
     if (window->m_Window == nullptr && samples > 0) {
-        Log::Warning("no OpenGL context with " + std::to_string(samples) +
-                     "× anti-aliasing (" + SDL_GetError() + "); opening one without");
+        Log::Warning("no OpenGL context with " + std::to_string(samples) + "× anti-aliasing (" +
+                     SDL_GetError() + "); opening one without");
         window->m_Window = CreateGlWindow(options, 0, context);
     }
     if (window->m_Window == nullptr) {

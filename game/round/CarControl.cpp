@@ -162,12 +162,12 @@ void CarControl::RecolourFlame(int nitrousLevel, bool customEffect) {
     };
     Engine::SceneObject& flame = car->N2OSystemParticle->Owner();
     for (std::size_t i = 0; i < flame.ChildCount(); ++i) {
-        Engine::SceneObject& child = *flame.Child(i);
-        child.GetTransform().SetLocalScale(glm::vec3(static_cast<float>(step + 2)));
-        setColor(child, "N20System_IN", colors.In);
-        setColor(child, "N20System_OUT", colors.Out);
-        setColor(child, "Particles", colors.Particles);
+        flame.Child(i)->GetTransform().SetLocalScale(glm::vec3(static_cast<float>(step + 2)));
     }
+    // The flame's own children carry the three colour layers.
+    setColor(flame, "N20System_IN", colors.In);
+    setColor(flame, "N20System_OUT", colors.Out);
+    setColor(flame, "Particles", colors.Particles);
 }
 
 Engine::Task CarControl::StartCo() {

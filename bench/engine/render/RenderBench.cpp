@@ -89,8 +89,8 @@ std::unique_ptr<Engine::Scene> BuildScene(bool street, int extraBoxes) {
     }
     for (int i = 0; i < extraBoxes; ++i) {
         AddMesh(*scene, Engine::PrimitiveMesh::Box,
-                {static_cast<float>(i % 100) * 0.8f - 40.0f, 0.3f + static_cast<float>(i % 7) * 0.4f,
-                 static_cast<float>(i / 100) * 1.5f},
+                {static_cast<float>(i % 100) * 0.8f - 40.0f,
+                 0.3f + static_cast<float>(i % 7) * 0.4f, static_cast<float>(i / 100) * 1.5f},
                 glm::vec3(0.4f), {0.2f, 0.3f, 0.9f, 1.0f});
     }
     return scene;
@@ -106,10 +106,9 @@ double SecondsPerFrame(Engine::Scene& scene, int frames) {
             scene.Frame(1.0f / 30.0f);
         }
         renderer.Backend().Finish();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                             start)
-                                      .count() /
-                                  frames);
+        best = std::min(
+            best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                      frames);
     }
     return best;
 }

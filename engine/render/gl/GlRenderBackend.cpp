@@ -286,7 +286,8 @@ void GlRenderBackend::CreateMeshes() {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
                               ByteOffset(offsetof(MeshVertex, normal)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, ByteOffset(offsetof(MeshVertex, uv)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              ByteOffset(offsetof(MeshVertex, uv)));
         glGenBuffers(1, &mesh.indices);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mesh.indices);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, Bytes(data.indices.size() * sizeof(std::uint32_t)),
@@ -404,9 +405,9 @@ void GlRenderBackend::DrawBatch(const MeshBatch& batch, RenderStats& stats) {
     const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
     const std::size_t base = batch.first * sizeof(MeshInstance);
     for (GLuint column = 0; column < 4; ++column) {
-        glVertexAttribPointer(kInstanceModel + column, 4, GL_FLOAT, GL_FALSE, stride,
-                              ByteOffset(base + offsetof(MeshInstance, model) +
-                                         column * sizeof(glm::vec4)));
+        glVertexAttribPointer(
+            kInstanceModel + column, 4, GL_FLOAT, GL_FALSE, stride,
+            ByteOffset(base + offsetof(MeshInstance, model) + column * sizeof(glm::vec4)));
     }
     glVertexAttribPointer(kInstanceColor, 4, GL_FLOAT, GL_FALSE, stride,
                           ByteOffset(base + offsetof(MeshInstance, color)));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include "engine/render/Font.hpp"
 #include "engine/render/SpriteBatch.hpp"
-#include <fstream>
 
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
@@ -20,7 +20,10 @@ TEST(Utf8, CodePointsAndMalformedBytes) {
         {"two bytes", "\xC3\xA9", U"\u00E9"},
         {"three bytes", "\xE8\xB7\x9D\xE7\xA6\xBB", U"\u8DDD\u79BB"},
         {"four bytes", "\xF0\x9F\x9A\x97", U"\U0001F697"},
-        {"lone continuation", "\x80" "a", U"\uFFFDa"},
+        {"lone continuation",
+         "\x80"
+         "a",
+         U"\uFFFDa"},
         {"cut short", "a\xE8\xB7", U"a\uFFFD\uFFFD"},
         {"overlong", "\xC0\xAF", U"\uFFFD\uFFFD"},
         {"surrogate", "\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/assets/Assets.hpp"
-#include "engine/render/Image.hpp"
 #include "engine/platform/Files.hpp"
+#include "engine/render/Image.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -28,8 +28,8 @@ TEST(Image, PngBytesDecodeToTheSamePixels) {
     ASSERT_NE(decoded, nullptr) << error;
     EXPECT_EQ(decoded->Width(), 7);
     EXPECT_EQ(decoded->Height(), 5);
-    EXPECT_TRUE(std::equal(original.Pixels().begin(), original.Pixels().end(),
-                           decoded->Pixels().begin()));
+    EXPECT_TRUE(
+        std::equal(original.Pixels().begin(), original.Pixels().end(), decoded->Pixels().begin()));
 }
 
 TEST(Image, FlippingSwapsRowsAndCountsAsAChange) {

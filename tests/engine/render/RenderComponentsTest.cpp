@@ -80,14 +80,15 @@ TEST_F(RenderScene, BadValuesAreProblemsNamingTheField) {
         const char* component;
         const char* field;
     };
-    for (const Case& bad : {Case{R"({"type": "MeshRenderer", "m_Mesh": "Teapot"})", "m_Mesh"},
-                            Case{R"({"type": "Light", "m_Type": "Sun"})", "m_Type"},
-                            Case{R"({"type": "Light", "m_Type": 7})", "m_Type"},
-                            Case{R"({"type": "Camera", "m_FieldOfView": "wide"})",
-                                 "m_FieldOfView"}}) {
+    for (const Case& bad :
+         {Case{R"({"type": "MeshRenderer", "m_Mesh": "Teapot"})", "m_Mesh"},
+          Case{R"({"type": "Light", "m_Type": "Sun"})", "m_Type"},
+          Case{R"({"type": "Light", "m_Type": 7})", "m_Type"},
+          Case{R"({"type": "Camera", "m_FieldOfView": "wide"})", "m_FieldOfView"}}) {
         Testing::LogCapture log;
         Engine::Template scene("Bad", nlohmann::json::parse(std::string(R"({"objects": [
-            {"name": "Thing", "components": [)") + bad.component + "]}]}"));
+            {"name": "Thing", "components": [)") + bad.component +
+                                                            "]}]}"));
         EXPECT_EQ(scene.InstantiateScene(m_Scene), 1) << bad.component;
         EXPECT_TRUE(log.Contains(bad.field)) << ::testing::PrintToString(log.Errors());
     }
@@ -206,15 +207,16 @@ TEST_F(RenderScene, TransparentThingsAndParticlesAreDrawnBackToFront) {
 }
 
 TEST_F(RenderScene, CameraViewIsTheMirroredWorldToLocalUnlessOverridden) {
-    auto* camera = Testing::AddCamera(m_Scene, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 10.0f},
-                                      glm::vec4(1.0f));
+    auto* camera =
+        Testing::AddCamera(m_Scene, {1.0f, 2.0f, 3.0f}, {1.0f, 2.0f, 10.0f}, glm::vec4(1.0f));
     const glm::mat4 expected = glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) *
                                camera->GetTransform().WorldToLocal();
     EXPECT_EQ(camera->WorldToCameraMatrix(), expected);
     // What is ahead of the camera is at negative z in view space, as OpenGL expects.
     EXPECT_LT((camera->WorldToCameraMatrix() * glm::vec4(1.0f, 2.0f, 10.0f, 1.0f)).z, 0.0f);
 
-    const glm::mat4 shaken = glm::translate(glm::mat4(1.0f), glm::vec3(0.1f, 0.0f, 0.0f)) * expected;
+    const glm::mat4 shaken =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.1f, 0.0f, 0.0f)) * expected;
     camera->SetWorldToCameraMatrix(shaken);
     EXPECT_TRUE(camera->HasWorldToCameraOverride());
     EXPECT_EQ(Build().passes.at(0).view, shaken);
@@ -265,8 +267,8 @@ TEST_F(RenderScene, TheBrightestSunAndTheNearestLocalLightsAreUsed) {
 }
 
 TEST_F(RenderScene, TheShadowMapCoversWhatTheCameraLooksAt) {
-    auto* camera = Testing::AddCamera(m_Scene, {0.0f, 3.0f, -6.0f}, {0.0f, 0.0f, 10.0f},
-                                      glm::vec4(1.0f));
+    auto* camera =
+        Testing::AddCamera(m_Scene, {0.0f, 3.0f, -6.0f}, {0.0f, 0.0f, 10.0f}, glm::vec4(1.0f));
     Testing::AddSun(m_Scene, {60.0f, 20.0f, 0.0f}, 1.0f, true);
     const glm::mat4 shadow = Build().passes.at(0).shadowMatrix;
     for (const glm::vec3& point : {glm::vec3(0.0f, 0.0f, 10.0f), glm::vec3(-5.0f, 0.0f, 20.0f),

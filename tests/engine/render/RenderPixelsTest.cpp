@@ -58,8 +58,8 @@ class RenderPixelsTest : public Testing::GlTest {
         m_Sun = Testing::AddSun(scene, {50.0f, 30.0f, 0.0f}, 1.0f, true);
         Testing::AddMesh(scene, PrimitiveMesh::Plane, {0.0f, 0.0f, 0.0f}, {20.0f, 1.0f, 40.0f},
                          {0.5f, 0.5f, 0.5f, 1.0f});
-        m_Box = Testing::AddMesh(scene, PrimitiveMesh::Box, {0.0f, 0.5f, 0.0f}, glm::vec3(1.0f),
-                                 kRed);
+        m_Box =
+            Testing::AddMesh(scene, PrimitiveMesh::Box, {0.0f, 0.5f, 0.0f}, glm::vec3(1.0f), kRed);
     }
 
     Engine::Light* m_Sun = nullptr;
@@ -71,7 +71,8 @@ TEST_F(RenderPixelsTest, SkyAboveTheGroundAndTheRedBoxAtTheCentre) {
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Width(), kWidth);
     EXPECT_EQ(image->Height(), kHeight);
-    EXPECT_TRUE(Near(Rgb(*image, kWidth / 2, 3), kSky)) << glm::to_string(Rgb(*image, kWidth / 2, 3));
+    EXPECT_TRUE(Near(Rgb(*image, kWidth / 2, 3), kSky))
+        << glm::to_string(Rgb(*image, kWidth / 2, 3));
     EXPECT_TRUE(Reddish(Rgb(*image, kWidth / 2, kHeight / 2)));
     // The ground fills the bottom and is grey, lit by sun and ambient light.
     glm::ivec3 ground = Rgb(*image, 10, kHeight - 5);
@@ -88,8 +89,8 @@ TEST_F(RenderPixelsTest, FramesDifferWhileTheBoxMoves) {
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
     EXPECT_NE(before->Pixels().size(), 0u);
-    EXPECT_FALSE(std::equal(before->Pixels().begin(), before->Pixels().end(),
-                            after->Pixels().begin()));
+    EXPECT_FALSE(
+        std::equal(before->Pixels().begin(), before->Pixels().end(), after->Pixels().begin()));
     EXPECT_GT(CountPixels(*after, Reddish), 200);
     // The box left the centre to the right (+x is right on screen).
     int rightHalf = 0;
@@ -241,6 +242,24 @@ TEST_F(RenderPixelsTest, InstancedBoxesCostOneDrawCallPerMeshAndTexture) {
     EXPECT_EQ(GetRenderer().LastStats().drawCalls, 2);
     auto blue = [](const glm::ivec3& c) { return c.b > 2 * c.r && c.b > 60; };
     EXPECT_GT(CountPixels(*image, blue), 500);
+}
+
+// The same shader bodies built as GLSL ES 3.00 (what a browser build uses); desktop Mesa
+// accepts ES shaders through its ES 3 compatibility.
+TEST_F(RenderPixelsTest, TheShadersAlsoBuildAsGlslEs) {
+    std::string error;
+    Engine::GlRenderOptions options;
+    options.dialect = Engine::ShaderDialect::GlslEs300;
+    auto backend = Engine::CreateGlRenderBackend(*s_Window, error, options);
+    if (backend == nullptr && error.find("version") != std::string::npos) {
+        GTEST_SKIP() << "this driver takes no GLSL ES shaders: " << error;
+    }
+    ASSERT_NE(backend, nullptr) << error;
+    GetRenderer().SetBackend(std::move(backend));
+    auto image = Frame();
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(Near(Rgb(*image, kWidth / 2, 3), kSky));
+    EXPECT_TRUE(Reddish(Rgb(*image, kWidth / 2, kHeight / 2)));
 }
 
 }  // namespace

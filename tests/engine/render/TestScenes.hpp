@@ -12,7 +12,8 @@ namespace Testing {
 
 inline Engine::MeshRenderer* AddMesh(Engine::Scene& scene, Engine::PrimitiveMesh mesh,
                                      const glm::vec3& position, const glm::vec3& scale,
-                                     const glm::vec4& color, Engine::SceneObject* parent = nullptr) {
+                                     const glm::vec4& color,
+                                     Engine::SceneObject* parent = nullptr) {
     Engine::SceneObject* object = scene.CreateObject("Mesh", parent);
     object->GetTransform().SetLocalPosition(position);
     object->GetTransform().SetLocalScale(scale);

@@ -122,6 +122,10 @@ TEST_F(WindowHostTest, ClosingTheHostLeavesTheSceneRunningHeadless) {
 }
 
 TEST(WindowWithoutDisplay, OpeningIsRefusedWithAReasonUnlessOffscreenIsAllowed) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        GTEST_SKIP() << "a window opened earlier in this process keeps its video driver; CTest "
+                        "runs this test in a process of its own";
+    }
     // SDL's offscreen driver stands for a machine without a display.
     const char* previous = std::getenv("SDL_VIDEODRIVER");
     std::string saved = previous != nullptr ? previous : "";
