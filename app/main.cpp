@@ -4,18 +4,22 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "app/play/AutoPlayer.hpp"
 #include "app/play/CommandLine.hpp"
 #include "app/play/GameSession.hpp"
+#include "app/play/RoundText.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/window/WindowHost.hpp"
 #include "framework/core/UtilityRandom.hpp"
 
 namespace {
@@ -40,7 +44,46 @@ int PlayAndFinish(const Skarden::CommandLine& line) {
     return result;
 }
 
+// Render the frames asked for (one by default) at a fixed step and write the last one.
+int Screenshot(Engine::WindowHost& host, Engine::Application& application,
+               const Skarden::CommandLine& line) {
+    if (auto error =
+            host.RenderScreenshot(application, line.frames.value_or(1), *line.screenshot)) {
+        std::fprintf(stderr, "skarden: %s\n", error->c_str());
+        return 1;
+    }
+    return 0;
+}
+
+// A window where the player asked for one (or a hidden one for a screenshot); null, after a
+// one-line notice, where none can be opened.
+std::unique_ptr<Engine::WindowHost> OpenWindow(const Skarden::CommandLine& line,
+                                               Skarden::GameSession& session) {
+    if (line.headless && !line.screenshot) {
+        return nullptr;
+    }
+    Engine::WindowOptions window;
+    window.hidden = window.allowOffscreen = line.screenshot.has_value();
+    Engine::RunSettings run;
+    if (line.frameRate) {
+        run.targetFrameRate = *line.frameRate;
+    }
+    std::string why;
+    auto host = Engine::WindowHost::Open(session.Scene(), window, run, why);
+    if (host == nullptr && !line.screenshot) {
+        std::fprintf(stderr, "skarden: no window (%s); playing headless\n", why.c_str());
+    } else if (host == nullptr) {
+        std::fprintf(stderr, "skarden: --screenshot needs an OpenGL window: %s\n", why.c_str());
+    }
+    return host;
+}
+
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
+    std::unique_ptr<Engine::WindowHost> host = OpenWindow(line, session);
+    if (host == nullptr && line.screenshot) {
+        return 1;
+    }
+    session.Scene().AddSystem<Skarden::RoundText>();
     std::string error;
     if (!session.Load(line.scene, error)) {
         std::fprintf(stderr, "skarden: %s\n", error.c_str());
@@ -56,8 +99,17 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     const float frameSeconds = 1.0f / static_cast<float>(frameRate);
 
     const bool mainScene = line.scene == Skarden::kMainScene;
-    const bool autoplay = line.autoplay.has_value() || (mainScene && !line.frames);
+    const bool interactive = host != nullptr && !line.screenshot && !line.autoplay;
+    const bool autoplay =
+        !interactive && (line.autoplay.has_value() || (mainScene && !line.frames));
+    if (interactive) {
+        host->Run(application, line.frames.value_or(0));
+        return 0;
+    }
     if (!autoplay) {
+        if (line.screenshot) {
+            return Screenshot(*host, application, line);
+        }
         const uint64_t frames = line.frames.value_or(mainScene ? Skarden::kMainSceneFrames : 0);
         if (line.realTime) {
             application.RunRealTime(frames);
@@ -81,14 +133,21 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
         std::fprintf(stderr, "skarden: the scene '%s' has no round to play\n", line.scene.c_str());
         return 1;
     }
+    // The built-in player presses keys through the script, also in a window.
+    if (auto* input = session.Scene().GetSystem<Engine::Input>()) {
+        input->SetSource(&session.Input());
+    }
     session.Input().SetDriver([&player](Engine::InputState& state, const Engine::Time& time) {
         player.Drive(state, time);
     });
+    if (line.screenshot) {
+        return Screenshot(*host, application, line);
+    }
     const uint64_t limit =
         static_cast<uint64_t>(options.rounds) * static_cast<uint64_t>(kMaxRoundSeconds * frameRate);
     uint64_t frames = 0;
     while (!player.Done() && frames < limit && !application.QuitRequested()) {
-        if (line.realTime) {
+        if (line.realTime || host != nullptr) {
             application.RunRealTime(1);
         } else {
             application.Step(frameSeconds);
@@ -116,10 +175,6 @@ int main(int argc, char** argv) {
     if (line->help) {
         std::fputs(Skarden::UsageText(), stdout);
         return 0;
-    }
-    if (!line->headless) {
-        std::fprintf(stderr, "skarden: this build has no window yet; running headless\n");
-        line->headless = true;
     }
 
     Engine::DataFolder::Use(Engine::DataFolder::Resolve(line->dataDir));

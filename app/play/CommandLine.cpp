@@ -17,7 +17,8 @@ bool ParseNumber(const std::string& text, T& out) {
 
 const char* UsageText() {
     return "usage: skarden [options]\n"
-           "  --headless         run without a window\n"
+           "  --headless         run without a window (also the fallback when there is no\n"
+           "                     display)\n"
            "  --scene PATH       scene resource to start (default Scenes/Main)\n"
            "  --frames N         stop after N frames (default: 90 for the main scene, else\n"
            "                     run until the game quits)\n"
@@ -35,9 +36,12 @@ const char* UsageText() {
            "                     (default random)\n"
            "  --hold S|full      seconds it holds after the jump, or full (default full)\n"
            "  --seed S           seed of the random numbers, so a run can be replayed\n"
+           "  --screenshot PATH  render --frames frames (default 1) in a hidden window and\n"
+           "                     write the last one to PATH as a PNG\n"
            "  --help             show this text\n"
-           "Headless without --autoplay or --frames, the main scene plays one round with\n"
-           "random taps.\n";
+           "In a window the space key (or the left mouse button) taps and holds; Enter or a\n"
+           "tap starts a round from the lobby. Headless without --autoplay or --frames, the\n"
+           "main scene plays one round with random taps.\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,
@@ -139,6 +143,12 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             line.dataDir = *text;
+        } else if (argument == "--screenshot") {
+            const std::string* text = value("--screenshot");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            line.screenshot = *text;
         } else if (argument == "--content") {
             const std::string* text = value("--content");
             if (text == nullptr) {

@@ -33,6 +33,9 @@ struct CommandLine {
     std::optional<float> holdSeconds;
     std::optional<uint32_t> seed;
     std::optional<std::filesystem::path> contentDir;
+    // Render the frames in a hidden window (a virtual display will do) and write the last one
+    // to this PNG file.
+    std::optional<std::filesystem::path> screenshot;
 };
 
 // Parse the arguments (without the program name); on a usage error returns nothing and sets
