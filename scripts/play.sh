@@ -4,5 +4,6 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
-bash "$here/scripts/build.sh" build -DSKARDEN_TESTS=OFF -DSKARDEN_BENCH=OFF
+# The same build folder as the tests use, so running both builds once.
+SKARDEN_TARGETS="skarden skarden-server savetool" bash "$here/scripts/build.sh" build
 exec "$here/build/app/skarden" "$@"
