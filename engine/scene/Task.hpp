@@ -70,6 +70,9 @@ class TaskHandle {
 
 // Waits. Each is a small value, so one shared instance may be awaited by any number of tasks
 // at once without allocating.
+// GCC 12 destroys a temporary awaited inside a coroutine twice when it owns something (a
+// WaitUntil whose condition captures a shared_ptr, say): name such a wait first
+// (`const WaitUntil ready{...}; co_await ready;`) rather than awaiting a temporary.
 
 // Until the per-frame step of the next frame.
 struct WaitNextFrame {};
