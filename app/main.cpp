@@ -125,6 +125,7 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
         Skarden::AutoPlayer::ParseTapStyle(line.taps).value_or(Skarden::TapStyle::Random);
     options.holdSeconds = line.holdSeconds;
     options.seed = line.seed.value_or(0);
+    options.buyUpgrades = line.buyUpgrades;
     Skarden::AutoPlayer player(options, [](const std::string& text) {
         std::fputs((text + "\n").c_str(), stdout);
         std::fflush(stdout);

@@ -8,6 +8,7 @@
 #include "engine/scene/Scene.hpp"
 #include "game/round/CarControl.hpp"
 #include "game/round/RoundHooks.hpp"
+#include "game/round/Upgrade.hpp"
 
 namespace Skarden {
 
@@ -103,7 +104,17 @@ void AutoPlayer::Drive(Engine::InputState& state, const Engine::Time& time) {
     const float step = time.UnscaledDeltaTime() > 0.0f ? time.UnscaledDeltaTime() : 1.0f / 30.0f;
     if (!central->InRound()) {
         m_LobbySeconds += step;
-        if (m_LobbySeconds >= kLobbySeconds) {
+        // Spend the coins first, a key press every other frame, on the cheaper of the nitrous
+        // and propeller upgrades.
+        const UpgradeKind cheaper = Upgrade::Cost(central->UserData, UpgradeKind::N2OSystem) <=
+                                            Upgrade::Cost(central->UserData, UpgradeKind::Propeller)
+                                        ? UpgradeKind::N2OSystem
+                                        : UpgradeKind::Propeller;
+        if (m_Options.buyUpgrades && m_Frame % 2 == 0 &&
+            central->UserData.Afford(Upgrade::Cost(central->UserData, cheaper))) {
+            state.keys[static_cast<std::size_t>(Upgrade::KeyOf(cheaper))] = true;
+            m_LobbySeconds = 0.0f;
+        } else if (m_LobbySeconds >= kLobbySeconds) {
             state.keys[static_cast<std::size_t>(Engine::Key::Enter)] = true;
             m_RoundStartFrame = m_Frame;
             m_LobbySeconds = 0.0f;

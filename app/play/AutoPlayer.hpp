@@ -27,13 +27,15 @@ struct AutoPlayOptions {
     // Seconds of holding after the jump; none holds until the fuel is gone.
     std::optional<float> holdSeconds;
     std::uint32_t seed = 0;
+    // Spend the coins on upgrades in the lobby before each round.
+    bool buyUpgrades = true;
 };
 
-// A player that plays through the input, as a person at the screen would: it presses Enter in
-// the lobby (the start control), taps the space key when it judges a window right (and, when
-// a tutorial hint freezes the game, half a second after it appears), and holds the key after
-// the jump. It never calls the car controller; it only looks at what the screen would show.
-// After every round it writes one JSON line through `print`.
+// A player that plays through the input, as a person at the screen would: in the lobby it
+// buys the upgrades it can afford and presses Enter (the start control), taps the space key when it
+// judges a window right (and, when a tutorial hint freezes the game, half a second after it
+// appears), and holds the key after the jump. It never calls the car controller; it only looks at
+// what the screen would show. After every round it writes one JSON line through `print`.
 class AutoPlayer {
   public:
     AutoPlayer(AutoPlayOptions options, std::function<void(const std::string&)> print);

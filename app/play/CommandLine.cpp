@@ -36,11 +36,14 @@ const char* UsageText() {
            "                     (default random)\n"
            "  --hold S|full      seconds it holds after the jump, or full (default full)\n"
            "  --seed S           seed of the random numbers, so a run can be replayed\n"
+           "  --no-upgrades      the built-in player keeps its coins (it buys upgrades\n"
+           "                     in the lobby otherwise)\n"
            "  --screenshot PATH  render --frames frames (default 1) in a hidden window and\n"
            "                     write the last one to PATH as a PNG\n"
            "  --help             show this text\n"
            "In a window the space key (or the left mouse button) taps and holds; Enter or a\n"
-           "tap starts a round from the lobby. Headless without --autoplay or --frames, the\n"
+           "tap starts a round from the lobby, N, P and O buy the nitrous, propeller and\n"
+           "offline-earnings upgrades there. Headless without --autoplay or --frames, the\n"
            "main scene plays one round with random taps.\n";
 }
 
@@ -60,6 +63,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             line.headless = true;
         } else if (argument == "--help" || argument == "-h") {
             line.help = true;
+        } else if (argument == "--no-upgrades") {
+            line.buyUpgrades = false;
         } else if (argument == "--real-time") {
             line.realTime = true;
         } else if (argument == "--scene") {

@@ -32,6 +32,8 @@ struct CommandLine {
     std::string taps = "random";
     std::optional<float> holdSeconds;
     std::optional<uint32_t> seed;
+    // Whether the built-in player spends its coins on upgrades.
+    bool buyUpgrades = true;
     std::optional<std::filesystem::path> contentDir;
     // Render the frames in a hidden window (a virtual display will do) and write the last one
     // to this PNG file.

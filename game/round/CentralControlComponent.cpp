@@ -1,4 +1,5 @@
 #include "game/round/CentralControlComponent.hpp"
+#include "game/round/Upgrade.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -94,10 +95,15 @@ void CentralControlComponent::OnStart() {
 }
 
 void CentralControlComponent::OnFrame() {
-    // The lobby's start control until the lobby is built: Enter, or the tap button.
-    if (!m_InRound &&
-        (Engine::Input::GetKeyDown(Engine::Key::Enter) || Skarden::CarControl::CheckInput())) {
+    if (m_InRound) {
+        return;
+    }
+    // The lobby's controls until the lobby is built: Enter or the tap button start a round,
+    // the upgrade keys buy.
+    if (Engine::Input::GetKeyDown(Engine::Key::Enter) || Skarden::CarControl::CheckInput()) {
         RoundStart();
+    } else if (auto kind = Upgrade::PressedThisFrame()) {
+        Upgrade::Buy(UserData, *kind);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "engine/platform/Preferences.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/SettingComponent.hpp"
+#include "game/round/Formula.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -64,24 +65,36 @@ TEST(AutoPlay, SameSeedPlaysTheSameRoundsAndASecondRunGoesOnFromTheRecord) {
     EXPECT_EQ(a.lines, b.lines);
     EXPECT_EQ(a.pathHash, b.pathHash);
 
+    // Every round pays its distance; the player spends coins on upgrades in the lobby before
+    // it, at the formula's prices.
     std::int64_t coins = 800;
     std::int64_t best = 0;
+    std::vector<int> levels = {0, 0, 0};
     for (const std::string& text : a.lines) {
         const auto line = nlohmann::json::parse(text);
         for (const char* key : {"round", "car", "levels", "windows", "taps", "jump", "distance",
                                 "rotation", "coins", "best", "end", "frames"}) {
             EXPECT_TRUE(line.contains(key)) << key;
         }
+        const auto now = line["levels"].get<std::vector<int>>();
+        std::int64_t spent = 0;
+        for (std::size_t kind = 0; kind < 3; ++kind) {
+            for (int level = levels[kind]; level < now[kind]; ++level) {
+                spent += Skarden::Formula::UpgradeCost(level);
+            }
+        }
         EXPECT_EQ(line["coins"].get<std::int64_t>(),
-                  coins + static_cast<std::int64_t>(line["distance"].get<double>()));
+                  coins - spent + static_cast<std::int64_t>(line["distance"].get<double>()));
         EXPECT_GE(line["best"].get<std::int64_t>(), best);
         coins = line["coins"].get<std::int64_t>();
         best = line["best"].get<std::int64_t>();
+        levels = now;
     }
+    EXPECT_GT(levels[0] + levels[1], 0) << "the player bought upgrades";
     const Played again = Autoplay(first, 8, 1);
     ASSERT_EQ(again.lines.size(), 1u);
     const auto line = nlohmann::json::parse(again.lines.front());
-    EXPECT_GT(line["coins"].get<std::int64_t>(), coins);
+    EXPECT_GE(line["levels"].get<std::vector<int>>()[0], levels[0]) << "it goes on from the record";
     EXPECT_GE(line["best"].get<std::int64_t>(), best);
 }
 
