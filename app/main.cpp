@@ -21,6 +21,7 @@
 #include "engine/platform/Preferences.hpp"
 #include "engine/window/WindowHost.hpp"
 #include "framework/core/UtilityRandom.hpp"
+#include "framework/services/SettingComponent.hpp"
 
 namespace {
 
@@ -64,7 +65,19 @@ std::unique_ptr<Engine::WindowHost> OpenWindow(const Skarden::CommandLine& line,
     }
     Engine::WindowOptions window;
     window.hidden = window.allowOffscreen = line.screenshot.has_value();
+    // The scene's run settings, as the settings store keeps them; the command line's frame
+    // rate wins.
     Engine::RunSettings run;
+    auto settings =
+        session.Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>(true);
+    if (!settings.empty()) {
+        const auto& setting = *settings.front();
+        run.targetFrameRate = setting.FrameRate();
+        run.verticalSync = setting.SyncCount() > 0;
+        run.antiAliasing = setting.AntiAliasing();
+        run.shadows = setting.ShadowQuality() !=
+                      QuorvelFramework::Runtime::SettingComponent::ShadowQualityLevel::Disable;
+    }
     if (line.frameRate) {
         run.targetFrameRate = *line.frameRate;
     }
@@ -79,14 +92,15 @@ std::unique_ptr<Engine::WindowHost> OpenWindow(const Skarden::CommandLine& line,
 }
 
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
-    std::unique_ptr<Engine::WindowHost> host = OpenWindow(line, session);
-    if (host == nullptr && line.screenshot) {
-        return 1;
-    }
     session.Scene().AddSystem<Skarden::RoundText>();
     std::string error;
     if (!session.Load(line.scene, error)) {
         std::fprintf(stderr, "skarden: %s\n", error.c_str());
+        return 1;
+    }
+    // Opened once the scene is built, so that its run settings shape the window.
+    std::unique_ptr<Engine::WindowHost> host = OpenWindow(line, session);
+    if (host == nullptr && line.screenshot) {
         return 1;
     }
     Engine::Application& application = session.App();
