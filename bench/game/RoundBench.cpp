@@ -13,6 +13,7 @@
 
 #include "app/play/AutoPlayer.hpp"
 #include "app/play/GameSession.hpp"
+#include "bench/support/HeapCounter.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/platform/DataFolder.hpp"
@@ -20,29 +21,6 @@
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "tests/support/TempDir.hpp"
-
-namespace {
-
-std::atomic<uint64_t> g_Allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions; GCC cannot see that the pair
-// matches once it inlines them into static initialisers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -86,12 +64,12 @@ void HeadlessRoundFrame(benchmark::State& state) {
     while (player.RoundsPlayed() < 1) {
         session.App().Step(kStep);
     }
-    const uint64_t before = g_Allocations.load();
+    const uint64_t before = Bench::HeapAllocations();
     for (auto _ : state) {
         session.App().Step(kStep);
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.counters["allocations/frame"] = static_cast<double>(g_Allocations.load() - before) /
+    state.counters["allocations/frame"] = static_cast<double>(Bench::HeapAllocations() - before) /
                                           static_cast<double>(state.iterations());
     state.counters["rounds"] = static_cast<double>(player.RoundsPlayed());
     Engine::Log::SetEnabled(true);

@@ -10,30 +10,8 @@
 #include <new>
 #include <vector>
 
+#include "bench/support/HeapCounter.hpp"
 #include "engine/scene/Scene.hpp"
-
-namespace {
-
-std::atomic<uint64_t> g_Allocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions; GCC cannot see that the pair
-// matches once it inlines them into static initialisers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
-    }
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept {
-    std::free(memory);
-}
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
-}
 
 namespace {
 
@@ -71,14 +49,14 @@ BENCHMARK(PlainVirtualLoop);
 void TimeFrames(benchmark::State& state, Engine::Scene& scene) {
     scene.Frame(0.0f);
     scene.Frame(0.0f);
-    uint64_t before = g_Allocations.load();
+    uint64_t before = Bench::HeapAllocations();
     uint64_t frames = 0;
     for (auto _ : state) {
         scene.Frame(1.0f / 30.0f);
         ++frames;
     }
     state.counters["allocations/frame"] =
-        static_cast<double>(g_Allocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(Bench::HeapAllocations() - before) / static_cast<double>(frames);
 }
 
 void SceneFrameWith10kComponents(benchmark::State& state) {
