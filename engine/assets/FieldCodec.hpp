@@ -188,14 +188,25 @@ struct FieldCodec<std::vector<T>> {
             error = "expected a list";
             return false;
         }
-        std::vector<T> items(value.size());
+        // A bad item is reported and left out; the good ones are kept, so one broken
+        // reference in a list of wheels leaves the other wheels turning.
+        std::vector<T> items;
+        items.reserve(value.size());
+        std::string firstError;
         for (std::size_t i = 0; i < value.size(); ++i) {
-            if (!FieldCodec<T>::Read(value[i], items[i], context, error)) {
-                error = "item " + std::to_string(i) + ": " + error;
-                return false;
+            T item{};
+            std::string itemError;
+            if (FieldCodec<T>::Read(value[i], item, context, itemError)) {
+                items.push_back(std::move(item));
+            } else if (firstError.empty()) {
+                firstError = "item " + std::to_string(i) + ": " + itemError;
             }
         }
         out = std::move(items);
+        if (!firstError.empty()) {
+            error = firstError;
+            return false;
+        }
         return true;
     }
 };

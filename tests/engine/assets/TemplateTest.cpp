@@ -179,6 +179,23 @@ TEST_F(TemplateFixture, ContentProblemsNameTheFileTheObjectAndTheFault) {
     }
 }
 
+TEST_F(TemplateFixture, ABrokenReferenceInAListIsReportedAndTheRestKept) {
+    Write("Prefabs/Wheel.json", kWheel);
+    Write("Prefabs/Car.json", R"({"name": "Car",
+      "components": [{"type": "Test.Body", "m_Wheels": [{"ref": "Front"}, {"ref": "Gone"}]}],
+      "children": [{"template": "Prefabs/Wheel", "name": "Front"}]})");
+    Testing::LogCapture capture;
+    int problems = 0;
+    Engine::SceneObject* car =
+        Engine::Assets::LoadTemplate("Prefabs/Car")->Instantiate(m_Scene, nullptr, problems);
+    EXPECT_EQ(problems, 1);
+    ASSERT_EQ(capture.Errors().size(), 1u);
+    EXPECT_TRUE(capture.Contains("item 1: reference 'Gone'"));
+    ASSERT_EQ(car->GetComponent<Body>()->m_Wheels.size(), 1u);
+    EXPECT_EQ(car->GetComponent<Body>()->m_Wheels[0].Get(),
+              car->Find("Front")->GetComponent<Wheel>());
+}
+
 TEST_F(TemplateFixture, ScenesReferenceAcrossRootsAndFoldersListInOrder) {
     Write("Prefabs/Wheel.json", kWheel);
     Write("Scenes/Test.json", R"({"objects": [
