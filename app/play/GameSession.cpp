@@ -7,8 +7,10 @@
 #include "engine/input/Input.hpp"
 #include "engine/physics/PhysicsComponents.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/RenderAnimation.hpp"
 #include "engine/render/RenderComponents.hpp"
 #include "engine/tween/Tweens.hpp"
+#include "engine/ui/UiComponents.hpp"
 #include "game/GameComponents.hpp"
 #include "game/lobby/LobbyComponents.hpp"
 #include "game/round/CarBodyComponents.hpp"
@@ -20,6 +22,8 @@ namespace Skarden {
 void RegisterAllComponents() {
     Engine::RegisterPhysicsComponents();
     Engine::RegisterRenderComponents();
+    Engine::RegisterRenderAnimationProperties();
+    Engine::RegisterUiComponents();
     RegisterGameComponents();
     RegisterLobbyComponents();
     RegisterRoundComponents();
