@@ -35,7 +35,9 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session);
 constexpr float kFinishRequestsSeconds = 5.0f;
 
 int PlayAndFinish(const Skarden::CommandLine& line) {
-    Skarden::GameSession session;
+    // A player at a window hears the game; headless runs and screenshots keep silent time.
+    const bool heard = !line.headless && !line.screenshot && Engine::WindowHost::DisplayAvailable();
+    Skarden::GameSession session(heard ? "auto" : "null");
     const int result = Play(line, session);
     if (auto* client = session.Scene().GetSystem<Engine::HttpClient>()) {
         if (!client->FinishPending(session.Scene(), kFinishRequestsSeconds)) {

@@ -31,14 +31,14 @@ void RegisterAllComponents() {
     RegisterWorldComponents();
 }
 
-GameSession::GameSession() {
+GameSession::GameSession(const std::string& audioBackend) {
     m_Scene.MakeCurrent();
     m_Scene.AddSystem<Engine::Input>(&m_Input);
     // Physics before the objects that use it.
     m_Scene.AddSystem<Engine::PhysicsWorld>("bullet");
     Engine::Tweens::Of(m_Scene);
     Engine::Animators::Of(m_Scene);
-    m_Scene.AddSystem<Engine::AudioDevice>("null");
+    m_Scene.AddSystem<Engine::AudioDevice>(audioBackend);
     // Made before the scene is built, so that the scene's run settings (the target frame
     // rate) reach it when their component is created.
     m_Application = std::make_unique<Engine::Application>(m_Scene);

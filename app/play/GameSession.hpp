@@ -18,7 +18,9 @@ void RegisterAllComponents();
 // animators, null audio, input from a script), driven frame by frame by an Application.
 class GameSession {
   public:
-    GameSession();
+    // Sound goes to the named audio backend: "null" keeps time without a device (headless
+    // runs, tests), "auto" plays on the sound card when one opens.
+    explicit GameSession(const std::string& audioBackend = "null");
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;

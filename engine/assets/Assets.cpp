@@ -13,6 +13,9 @@
 #ifndef SKARDEN_DEFAULT_CONTENT_DIR
 #define SKARDEN_DEFAULT_CONTENT_DIR "content"
 #endif
+#ifndef SKARDEN_GENERATED_CONTENT_DIR
+#define SKARDEN_GENERATED_CONTENT_DIR "content-generated"
+#endif
 
 namespace Engine {
 
@@ -72,11 +75,11 @@ const std::filesystem::path& Assets::ContentRoot() {
     return state.root;
 }
 
-std::optional<std::filesystem::path> Assets::Resolve(std::string_view path) {
-    if (!SafeResourcePath(path)) {
-        return std::nullopt;
-    }
-    std::filesystem::path base = ContentRoot() / std::filesystem::path(path);
+namespace {
+
+std::optional<std::filesystem::path> FindUnder(const std::filesystem::path& root,
+                                               std::string_view path) {
+    std::filesystem::path base = root / std::filesystem::path(path);
     std::error_code error;
     if (std::filesystem::is_regular_file(base, error)) {
         return base;
@@ -89,6 +92,27 @@ std::optional<std::filesystem::path> Assets::Resolve(std::string_view path) {
         }
     }
     return std::nullopt;
+}
+
+// Content the build makes (synthesised sounds): $SKARDEN_GENERATED_CONTENT_DIR, else the build
+// folder's.
+std::filesystem::path GeneratedRoot() {
+    const char* fromEnvironment = std::getenv("SKARDEN_GENERATED_CONTENT_DIR");
+    return fromEnvironment != nullptr && *fromEnvironment != '\0'
+               ? std::filesystem::path(fromEnvironment)
+               : std::filesystem::path(SKARDEN_GENERATED_CONTENT_DIR);
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> Assets::Resolve(std::string_view path) {
+    if (!SafeResourcePath(path)) {
+        return std::nullopt;
+    }
+    if (auto found = FindUnder(ContentRoot(), path)) {
+        return found;
+    }
+    return FindUnder(GeneratedRoot(), path);
 }
 
 namespace {

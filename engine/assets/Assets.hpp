@@ -14,7 +14,8 @@ namespace Engine {
 class Template;
 
 // The game's resources, found by path under the content folder: "Config/BuildConfiguration"
-// names content/Config/BuildConfiguration.json (or .txt, .xml, .wav, .png). A missing or broken
+// names content/Config/BuildConfiguration.json (or .txt, .xml, .wav, .png). What is not there
+// is looked for among the content the build generates (synthesised sounds). A missing or broken
 // resource is one error line naming it; the result is then empty. Main thread only.
 class Assets {
   public:

@@ -84,8 +84,11 @@ Engine::AudioSource* CarAudio::SetUpEngineAudioSource(
 }
 
 void CarAudio::OnStart() {
-    if (CentralControlComponent* central = Game::CentralControl()) {
-        m_CarControl = central->CarControl;
+    // The round builds the car under its controller; a car shown anywhere else (a preview)
+    // listens to the round's controller, if there is a round.
+    m_CarControl = Owner().GetComponentInParent<CarControl>();
+    if (!m_CarControl && Game::CentralControlSlot().Filled()) {
+        m_CarControl = Game::CentralControl()->CarControl;
     }
     m_HighAccel = SetUpEngineAudioSource(highAccelClip);
     if (engineSoundStyle == EngineAudioOptions::FourChannel) {

@@ -4,8 +4,6 @@
 #include <vector>
 
 #include "app/play/GameSession.hpp"
-#include "engine/assets/Assets.hpp"
-#include "engine/assets/Template.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/scene/Scene.hpp"
 #include "framework/core/Loom.hpp"
@@ -22,10 +20,10 @@ TEST(MainScene, LoadsCleanlyAndRunsTheStartSequence) {
     Skarden::RegisterAllComponents();
     Testing::TempDir folder;
     Engine::Preferences store(folder / "preferences.json");
-    Engine::Scene scene;
-    auto main = Engine::Assets::LoadTemplate("Scenes/Main");
-    ASSERT_NE(main, nullptr);
-    ASSERT_EQ(main->InstantiateScene(scene), 0);
+    Skarden::GameSession session;
+    Engine::Scene& scene = session.Scene();
+    std::string error;
+    ASSERT_TRUE(session.Load("Scenes/Main", error)) << error;
     auto settings = scene.FindComponents<QuorvelFramework::Runtime::SettingComponent>();
     ASSERT_EQ(settings.size(), 1u);
     settings.front()->UseStore(store);

@@ -10,6 +10,7 @@
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
 #include "engine/audio/AudioComponents.hpp"
+#include "engine/audio/AudioDevice.hpp"
 #include "engine/particles/ParticleComponents.hpp"
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -102,6 +103,7 @@ TEST_F(CarTemplates, EveryConfiguredCarBuildsWithAllItsParts) {
 TEST_F(CarTemplates, ACarDroppedOnTheRoadTouchesItWithItsWheels) {
     Engine::Scene scene;
     scene.AddSystem<Engine::PhysicsWorld>("bullet");
+    scene.AddSystem<Engine::AudioDevice>("null");
     Testing::LogCapture log;
     ASSERT_NE(Engine::Assets::LoadTemplate("Prefabs/World/Road")->Instantiate(scene), nullptr);
     Engine::SceneObject* body = scene.CreateObject("CarBody");
