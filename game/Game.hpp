@@ -84,6 +84,9 @@ class Game final : public Engine::Component {
     // The slots of component types that live in libraries above the hub: the library that
     // defines the type provides the slot (GameSlot::Provide) when it registers its components.
     static GameSlot<CentralControlComponent>& CentralControlSlot() { return s_CentralControl; }
+    static GameSlot<QuorvelFramework::Runtime::SettingComponent>& SettingSlot() {
+        return s_Setting;
+    }
     static GameSlot<DataComponent>& DataSlot() { return s_Data; }
 
     // The distribution channel of this run: None until the start sequence decides it.

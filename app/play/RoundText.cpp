@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "engine/render/Renderer.hpp"
+#include "framework/services/SettingComponent.hpp"
 #include "game/Game.hpp"
 #include "game/round/CarControl.hpp"
 #include "game/round/CentralControlComponent.hpp"
@@ -47,7 +48,9 @@ void RoundText::Animate(Engine::Scene& scene) {
                   static_cast<long long>(central->UserData.BestScore),
                   static_cast<long long>(central->UserData.Coin));
     renderer->DrawDebugText(16, 16, line);
-    renderer->DrawDebugText(16, 40, Hint(car.State, central->InRound()));
+    const bool paused = Game::SettingSlot().Filled() && Game::Setting()->IsGamePaused();
+    renderer->DrawDebugText(
+        16, 40, paused ? "Paused: press Escape to go on" : Hint(car.State, central->InRound()));
 }
 
 }  // namespace Skarden
