@@ -37,7 +37,8 @@ int main(int argc, char** argv) {
         auto store = SkardenServer::OpenStore(resolved.store);
         Engine::Log::Info("store " + store->Describe() + ", uploads in " +
                           resolved.uploadDir.string());
-        SkardenServer::ServerHost host(std::move(store), resolved.idKey, resolved.uploadDir);
+        SkardenServer::ServerHost host(std::move(store), resolved.idKey, resolved.uploadDir,
+                                       resolved.http);
         host.Start(resolved.game, resolved.feedback);
         int received = 0;
         sigwait(&stopSignals, &received);

@@ -1,6 +1,8 @@
 #include "server/core/Config.hpp"
 
 #include <charconv>
+#include <chrono>
+#include <cstdint>
 #include <optional>
 
 #include "engine/platform/DataFolder.hpp"
@@ -21,6 +23,17 @@ const char* const UsageText =
     "  --id-key-file FILE      key of the ranking's opaque player ids; default: the variable\n"
     "                          SKARDEN_SERVER_ID_KEY, else DATA/server-id.key, made on first "
     "start\n"
+    "\n"
+    "  connection limits of both servers:\n"
+    "  --listen-backlog N      connections queued before they are accepted (default 4096)\n"
+    "  --keep-alive-requests N requests on one connection before it closes (default 1000)\n"
+    "  --keep-alive-timeout S  seconds a connection may wait for its next request (default 5)\n"
+    "  --header-timeout S      seconds for a request's whole header (default 10)\n"
+    "  --body-timeout S        seconds for a request's whole body (default 60)\n"
+    "  --max-connections N     connections open at once (default 20000)\n"
+    "  --max-connections-per-address N\n"
+    "                          connections open at once from one address (default 256)\n"
+    "  --workers N             threads answering requests, per server (default 32)\n"
     "  --help                  show this text\n"
     "\n"
     "DATA is $SKARDEN_DATA_DIR, else $XDG_DATA_HOME/skarden, else ~/.local/share/skarden.\n";
@@ -76,7 +89,36 @@ ServerConfig ParseCommandLine(const std::vector<std::string>& arguments) {
                 throw UsageError(option + ": " + error.what());
             }
         };
-        if (option == "--listen") {
+        // A whole number from 1 up to the bound.
+        const auto count = [&](std::uint64_t bound) {
+            const std::string text = take();
+            std::uint64_t number = 0;
+            const auto parsed = std::from_chars(text.data(), text.data() + text.size(), number);
+            if (text.empty() || parsed.ec != std::errc() ||
+                parsed.ptr != text.data() + text.size() || number < 1 || number > bound) {
+                throw UsageError(option + " \"" + text + "\" is not a whole number from 1 to " +
+                                 std::to_string(bound));
+            }
+            return number;
+        };
+        const auto seconds = [&] { return std::chrono::milliseconds(count(86400) * 1000); };
+        if (option == "--listen-backlog") {
+            config.http.listenBacklog = static_cast<int>(count(65535));
+        } else if (option == "--keep-alive-requests") {
+            config.http.keepAliveRequests = count(1'000'000'000);
+        } else if (option == "--keep-alive-timeout") {
+            config.http.keepAliveIdle = seconds();
+        } else if (option == "--header-timeout") {
+            config.http.headerDeadline = seconds();
+        } else if (option == "--body-timeout") {
+            config.http.bodyDeadline = seconds();
+        } else if (option == "--max-connections") {
+            config.http.maxConnections = count(1'000'000);
+        } else if (option == "--max-connections-per-address") {
+            config.http.connectionsPerAddress = count(1'000'000);
+        } else if (option == "--workers") {
+            config.http.workers = count(1024);
+        } else if (option == "--listen") {
             config.game = address();
         } else if (option == "--log-listen") {
             config.feedback = address();
@@ -117,6 +159,7 @@ ResolvedConfig Resolve(const ServerConfig& config,
         config.store.empty() ? "sqlite:" + (folder() / "server.sqlite").string() : config.store;
     resolved.uploadDir = config.uploadDir.empty() ? folder() / "uploads" : config.uploadDir;
     resolved.idKey = LoadIdKey(config.idKeyFile, folder);
+    resolved.http = config.http;
     return resolved;
 }
 

@@ -18,6 +18,7 @@ struct ServerConfig {
     std::string store;                // "sqlite:PATH" or "redis://HOST:PORT"
     std::filesystem::path uploadDir;  // where feedback uploads go
     std::filesystem::path idKeyFile;  // the id key; see LoadIdKey
+    HttpLimits http;                  // both listeners' connection limits
     bool help = false;
 };
 
@@ -47,6 +48,7 @@ struct ResolvedConfig {
     std::string store;
     std::filesystem::path uploadDir;
     std::string idKey;
+    HttpLimits http;
 };
 
 // Fill in the defaults ("sqlite:DATA/server.sqlite", "DATA/uploads", the id key of LoadIdKey);

@@ -163,7 +163,9 @@ Reply ModifyName(Store& store, const FormReader& reader) {
     if (std::string_view reason = CheckName(name, MaxChosenNameMeasure); !reason.empty()) {
         throw RequestError(400, "field \"playerName\": " + std::string(reason));
     }
-    store.Rename(id, name);
+    if (!store.Rename(id, name)) {
+        throw RequestError(404, "no player with this id");
+    }
     return {};
 }
 

@@ -179,10 +179,15 @@ void RedisStore::SubmitBest(const std::string& id, const std::string& name, std:
     });
 }
 
-void RedisStore::Rename(const std::string& id, const std::string& name) {
-    Run([&](Connection& connection) {
-        connection.Command({"HSET", NameKey, id, name});
-        return true;
+bool RedisStore::Rename(const std::string& id, const std::string& name) {
+    // Every known player has a name (the first upload sets it), so the name hash says who
+    // exists; the script checks and sets in one step.
+    static constexpr const char* RenameKnown =
+        "if redis.call('HEXISTS', KEYS[1], ARGV[1]) == 1 then "
+        "redis.call('HSET', KEYS[1], ARGV[1], ARGV[2]) return 1 end return 0";
+    return Run([&](Connection& connection) {
+        Reply renamed = connection.Command({"EVAL", RenameKnown, "1", NameKey, id, name});
+        return renamed->type == REDIS_REPLY_INTEGER && renamed->integer == 1;
     });
 }
 

@@ -14,6 +14,8 @@ namespace SkardenServer {
 
 namespace {
 
+thread_local const std::string* t_Client = nullptr;
+
 // Reasons for the failures the library detects before any route runs.
 std::string LibraryReason(int status) {
     switch (status) {
@@ -26,6 +28,14 @@ std::string LibraryReason(int status) {
         default:
             return "request failed";
     }
+}
+
+const std::string& ClientAddress(const httplib::Request& request) {
+    static const std::string Unknown = "an unknown address";
+    if (!request.remote_addr.empty()) {
+        return request.remote_addr;
+    }
+    return t_Client != nullptr ? *t_Client : Unknown;
 }
 
 struct Mounted {
@@ -41,7 +51,7 @@ struct Mounted {
     void Fail(const httplib::Request& request, httplib::Response& response, int status,
               const std::string& reason) const {
         const std::string line = serverName + ": " + request.method + " " + Quoted(request.path) +
-                                 " from " + request.remote_addr + " failed with " +
+                                 " from " + ClientAddress(request) + " failed with " +
                                  std::to_string(status) + ": " + reason;
         if (status >= 500) {
             Engine::Log::Error(line);
@@ -75,6 +85,14 @@ struct Mounted {
 
 }  // namespace
 
+ClientScope::ClientScope(const std::string& address) {
+    t_Client = &address;
+}
+
+ClientScope::~ClientScope() {
+    t_Client = nullptr;
+}
+
 void MountRoutes(httplib::Server& server, const std::string& serverName, std::vector<Route> routes,
                  std::size_t maxBody) {
     auto mounted = std::make_shared<Mounted>(Mounted{serverName, std::move(routes)});
@@ -99,6 +117,11 @@ void MountRoutes(httplib::Server& server, const std::string& serverName, std::ve
             // Only a declared length lets the library bound a body before reading it.
             if (request.has_header("Transfer-Encoding")) {
                 mounted->Fail(request, response, 411, "Content-Length required");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            // Two lengths may frame the body differently for this server and for a proxy.
+            if (request.get_header_value_count("Content-Length") > 1) {
+                mounted->Fail(request, response, 400, "Content-Length given twice");
                 return httplib::Server::HandlerResponse::Handled;
             }
             return httplib::Server::HandlerResponse::Unhandled;

@@ -29,6 +29,16 @@ struct Route {
     std::function<Reply(const FormReader&)> endpoint;
 };
 
+// Names the client whose request the calling thread is answering, while it lives: failures the
+// library finds before it has read the whole header are logged with this address.
+class ClientScope {
+  public:
+    explicit ClientScope(const std::string& address);
+    ~ClientScope();
+    ClientScope(const ClientScope&) = delete;
+    ClientScope& operator=(const ClientScope&) = delete;
+};
+
 // Mounts the routes on the server with the behaviour they share: unknown paths answer 404,
 // other methods 405, bodies without a declared length 411, bodies over maxBody 413; every
 // failed request is answered with a short reason and logged with the server's name.

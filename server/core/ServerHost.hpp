@@ -4,24 +4,20 @@
 #include <memory>
 #include <string>
 
+#include "server/core/HttpListener.hpp"
 #include "server/core/IdHasher.hpp"
 #include "server/core/Store.hpp"
 #include "server/core/UploadFolder.hpp"
 
 namespace SkardenServer {
 
-struct ListenAddress {
-    std::string host;
-    int port = 0;  // 0: any free port
-};
-
 // The game server and the feedback server of one process, each on its own address and its own
-// threads, sharing nothing but the log.
+// threads, sharing nothing but the log and the connection limits.
 class ServerHost {
   public:
     // Throws std::runtime_error when the upload folder cannot be made.
     ServerHost(std::unique_ptr<Store> store, std::string idKey,
-               const std::filesystem::path& uploadFolder);
+               const std::filesystem::path& uploadFolder, const HttpLimits& limits = {});
     // Stops both servers.
     ~ServerHost();
     ServerHost(const ServerHost&) = delete;
@@ -40,13 +36,11 @@ class ServerHost {
     Store& GetStore() { return *m_Store; }
 
   private:
-    class Listener;
-
     std::unique_ptr<Store> m_Store;
     IdHasher m_Hasher;
     UploadFolder m_Uploads;
-    std::unique_ptr<Listener> m_Game;
-    std::unique_ptr<Listener> m_Feedback;
+    std::unique_ptr<HttpListener> m_Game;
+    std::unique_ptr<HttpListener> m_Feedback;
 };
 
 }  // namespace SkardenServer

@@ -29,11 +29,8 @@ ON CONFLICT(id) DO UPDATE SET
     name = CASE WHEN name = '' THEN excluded.name ELSE name END
 )sql";
 
-// ?1 id, ?2 name
-inline constexpr const char* RenameSql = R"sql(
-INSERT INTO players(id, name, best) VALUES(?1, ?2, NULL)
-ON CONFLICT(id) DO UPDATE SET name = excluded.name
-)sql";
+// ?1 id, ?2 name; changes no row for an unknown id
+inline constexpr const char* RenameSql = "UPDATE players SET name = ?2 WHERE id = ?1";
 
 // ?1 count; walks players_by_best
 inline constexpr const char* TopSql = R"sql(

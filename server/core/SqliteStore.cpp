@@ -1,6 +1,8 @@
 #include "server/core/SqliteStore.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <utility>
 
@@ -192,6 +194,12 @@ SqliteStore::SqliteStore(std::filesystem::path path) : m_Path(std::move(path)) {
     if (m_Path.has_parent_path()) {
         std::filesystem::create_directories(m_Path.parent_path(), error);
     }
+    // The file holds raw player ids: only the server's user may read it. SQLite gives its WAL
+    // and shared-memory files the database file's mode.
+    if (const int created = ::open(m_Path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        created >= 0) {
+        ::close(created);
+    }
     auto first = std::make_unique<Connection>(m_Path);
     first->Migrate();
     first->PrepareStatements();
@@ -224,9 +232,10 @@ void SqliteStore::SubmitBest(const std::string& id, const std::string& name,
         .Step();
 }
 
-void SqliteStore::Rename(const std::string& id, const std::string& name) {
+bool SqliteStore::Rename(const std::string& id, const std::string& name) {
     Lease connection = Borrow();
     Bound(*connection, connection->rename).Text(1, id).Text(2, name).Step();
+    return sqlite3_changes(connection->db) > 0;
 }
 
 std::vector<RankEntry> SqliteStore::Top(std::size_t count) {

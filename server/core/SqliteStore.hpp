@@ -28,7 +28,7 @@ class SqliteStore final : public Store {
     SqliteStore& operator=(const SqliteStore&) = delete;
 
     void SubmitBest(const std::string& id, const std::string& name, std::int64_t distance) override;
-    void Rename(const std::string& id, const std::string& name) override;
+    bool Rename(const std::string& id, const std::string& name) override;
     std::vector<RankEntry> Top(std::size_t count) override;
     std::optional<PlayerRecord> Find(const std::string& id) override;
     void RecordSession(const std::string& id, const std::string& platform, SessionEvent event,

@@ -49,8 +49,8 @@ class Store {
     // yet, or knows without a name, takes the given name.
     virtual void SubmitBest(const std::string& id, const std::string& name,
                             std::int64_t distance) = 0;
-    // Set the player's name; a player not known yet is created without a distance.
-    virtual void Rename(const std::string& id, const std::string& name) = 0;
+    // Set a known player's name; false, changing nothing, when the store does not know the id.
+    virtual bool Rename(const std::string& id, const std::string& name) = 0;
     // The first count players of the ranking, from rank 1.
     virtual std::vector<RankEntry> Top(std::size_t count) = 0;
     // The player's name and distance, or nothing for an unknown id.

@@ -49,6 +49,42 @@ std::size_t SequenceLength(std::string_view text, std::size_t i) {
     return length;
 }
 
+// The code point of the valid sequence of the given length at text[i].
+char32_t CodePoint(std::string_view text, std::size_t i, std::size_t length) {
+    const auto byte = [&](std::size_t k) { return static_cast<std::uint8_t>(text[i + k]); };
+    if (length == 1) {
+        return byte(0);
+    }
+    constexpr std::uint8_t LeadMasks[] = {0, 0, 0x1F, 0x0F, 0x07};
+    char32_t point = byte(0) & LeadMasks[length];
+    for (std::size_t k = 1; k < length; ++k) {
+        point = (point << 6) | (byte(k) & 0x3F);
+    }
+    return point;
+}
+
+bool IsFormatCodePoint(char32_t c) {
+    struct Range {
+        char32_t first;
+        char32_t last;
+    };
+    // The format characters (general category Cf), C1 controls and the two separators.
+    static constexpr Range Ranges[] = {
+        {0x0080, 0x009F},   {0x00AD, 0x00AD},   {0x0600, 0x0605},   {0x061C, 0x061C},
+        {0x06DD, 0x06DD},   {0x070F, 0x070F},   {0x0890, 0x0891},   {0x08E2, 0x08E2},
+        {0x180E, 0x180E},   {0x200B, 0x200F},   {0x2028, 0x202E},   {0x2060, 0x2064},
+        {0x2066, 0x206F},   {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD},
+        {0x110CD, 0x110CD}, {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A},
+        {0xE0001, 0xE0001}, {0xE0020, 0xE007F},
+    };
+    for (const Range& range : Ranges) {
+        if (c >= range.first && c <= range.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool IsValidUtf8(std::string_view text) {
@@ -72,6 +108,21 @@ bool HasControlCharacter(std::string_view text) {
     return false;
 }
 
+bool HasFormatCharacter(std::string_view utf8) {
+    for (std::size_t i = 0; i < utf8.size();) {
+        const std::size_t length = SequenceLength(utf8, i);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        if (length > 1 && IsFormatCodePoint(CodePoint(utf8, i, length))) {
+            return true;
+        }
+        i += length;
+    }
+    return false;
+}
+
 int NameMeasure(std::string_view utf8) {
     int measure = 0;
     for (std::size_t i = 0; i < utf8.size();) {
@@ -85,7 +136,8 @@ int NameMeasure(std::string_view utf8) {
 std::string Quoted(std::string_view clientText) {
     constexpr std::size_t MaxEchoed = 40;
     if (clientText.size() > MaxEchoed || !IsValidUtf8(clientText) ||
-        HasControlCharacter(clientText) || clientText.find('"') != std::string_view::npos) {
+        HasControlCharacter(clientText) || HasFormatCharacter(clientText) ||
+        clientText.find('"') != std::string_view::npos) {
         return "(" + std::to_string(clientText.size()) + " bytes not shown)";
     }
     return "\"" + std::string(clientText) + "\"";
@@ -117,6 +169,9 @@ std::string_view CheckName(std::string_view name, int maxMeasure) {
     if (HasControlCharacter(name)) {
         return "name holds a control character";
     }
+    if (HasFormatCharacter(name)) {
+        return "name holds an invisible format character";
+    }
     if (NameMeasure(name) > maxMeasure) {
         return "name too long";
     }
@@ -135,6 +190,9 @@ std::string_view CheckFileName(std::string_view name) {
     }
     if (HasControlCharacter(name)) {
         return "file name holds a control character";
+    }
+    if (HasFormatCharacter(name)) {
+        return "file name holds an invisible format character";
     }
     if (name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos) {
         return "file name holds a folder separator";

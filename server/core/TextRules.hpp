@@ -23,6 +23,11 @@ bool IsValidUtf8(std::string_view text);
 // Check if the text holds a C0 control character or DEL.
 bool HasControlCharacter(std::string_view text);
 
+// Check if the valid UTF-8 text holds an invisible character that changes how the text around
+// it reads: C1 controls, bidirectional marks, embeddings, overrides and isolates, zero-width
+// characters, line and paragraph separators and the other format characters.
+bool HasFormatCharacter(std::string_view utf8);
+
 // The leaderboard's name measure: 1 per ASCII character, 2 per character outside ASCII (so 2 per
 // Chinese character) and 2 per "?", which is what a non-ASCII character turns into there.
 // The text must be valid UTF-8.
@@ -37,10 +42,12 @@ std::string Quoted(std::string_view clientText);
 // A player id: not empty, valid UTF-8, no control characters, at most MaxPlayerIdBytes.
 std::string_view CheckPlayerId(std::string_view id);
 
-// A display name: not empty, valid UTF-8, no control characters, measure at most the limit.
+// A display name: not empty, valid UTF-8, no control or format characters, measure at most the
+// limit.
 std::string_view CheckName(std::string_view name, int maxMeasure);
 
-// An attachment's file name: one plain, visible name that stays inside its folder.
+// An attachment's file name: one plain, visible name (no control or format characters) that
+// stays inside its folder.
 std::string_view CheckFileName(std::string_view name);
 
 }  // namespace SkardenServer

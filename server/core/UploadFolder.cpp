@@ -1,6 +1,8 @@
 #include "server/core/UploadFolder.hpp"
 
+#include <fcntl.h>
 #include <openssl/rand.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -37,6 +39,18 @@ std::string UtcStamp() {
     char text[32];
     std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
     return text;
+}
+
+// Flushes a file or a folder (its entries) to the disk.
+void Sync(const std::filesystem::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
+    if (descriptor >= 0) {
+        ::close(descriptor);
+    }
+    if (!synced) {
+        throw std::runtime_error("cannot flush " + path.string() + " to disk");
+    }
 }
 
 }  // namespace
@@ -80,6 +94,13 @@ std::filesystem::path UploadFolder::Pending::Commit(const nlohmann::json& fields
             throw std::runtime_error("cannot write " + fieldsPath.string());
         }
     }
+    // Everything is on the disk before the upload is moved into place and answered.
+    for (const auto& entry : std::filesystem::directory_iterator(m_Files)) {
+        Sync(entry.path());
+    }
+    Sync(fieldsPath);
+    Sync(m_Files);
+    Sync(m_Staging);
     const std::filesystem::path final = m_Root / (UtcStamp() + "-" + RandomHex());
     std::error_code error;
     std::filesystem::rename(m_Staging, final, error);
@@ -88,6 +109,7 @@ std::filesystem::path UploadFolder::Pending::Commit(const nlohmann::json& fields
                                  error.message());
     }
     m_Committed = true;
+    Sync(m_Root);
     return final;
 }
 

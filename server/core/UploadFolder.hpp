@@ -12,7 +12,8 @@ namespace SkardenServer {
 //   ROOT/YYYYMMDDTHHMMSSZ-RANDOM/files/NAME      each attached file as sent
 // An upload is written into a hidden ".incoming-RANDOM" folder first and renamed into place
 // when complete, so a refused or broken upload leaves nothing behind and a reader never sees a
-// half-written one.
+// half-written one. Files, folders and the rename are flushed to the disk before Commit returns,
+// so an answered upload survives a power cut.
 class UploadFolder {
   public:
     // Creates the root when missing and removes incoming folders a crash left behind.

@@ -62,6 +62,26 @@ TEST(ServerConfig, CommandLineTakesEveryOptionInBothForms) {
     EXPECT_TRUE(ParseCommandLine({"--help"}).help);
 }
 
+TEST(ServerConfig, ConnectionLimitsComeFromTheCommandLine) {
+    const ServerConfig config = ParseCommandLine(
+        {"--listen-backlog", "512", "--keep-alive-requests=7", "--keep-alive-timeout", "3",
+         "--header-timeout", "4", "--body-timeout=20", "--max-connections", "900",
+         "--max-connections-per-address", "30", "--workers", "5"});
+    EXPECT_EQ(config.http.listenBacklog, 512);
+    EXPECT_EQ(config.http.keepAliveRequests, 7u);
+    EXPECT_EQ(config.http.keepAliveIdle, std::chrono::seconds(3));
+    EXPECT_EQ(config.http.headerDeadline, std::chrono::seconds(4));
+    EXPECT_EQ(config.http.bodyDeadline, std::chrono::seconds(20));
+    EXPECT_EQ(config.http.maxConnections, 900u);
+    EXPECT_EQ(config.http.connectionsPerAddress, 30u);
+    EXPECT_EQ(config.http.workers, 5u);
+    // The defaults hold thousands of clients, not the handful of a small library default.
+    const HttpLimits defaults = ParseCommandLine({}).http;
+    EXPECT_GE(defaults.listenBacklog, 1024);
+    EXPECT_GE(defaults.keepAliveRequests, 100u);
+    EXPECT_GE(defaults.maxConnections, 10000u);
+}
+
 TEST(ServerConfig, UsageErrorsNameTheArgument) {
     const std::vector<std::vector<std::string>> bad = {
         {"--bogus"},
@@ -72,6 +92,11 @@ TEST(ServerConfig, UsageErrorsNameTheArgument) {
         {"--listen", "h:-1"},
         {"--listen", "h:8x"},
         {"--store", "mysql://x"},
+        {"--listen-backlog", "0"},
+        {"--workers", "many"},
+        {"--keep-alive-requests", "-1"},
+        {"--header-timeout", "1.5"},
+        {"--max-connections-per-address"},
         {"--store="},
         {"--upload-dir"},
         {"extra"},

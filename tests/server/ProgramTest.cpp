@@ -2,6 +2,7 @@
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <chrono>
@@ -133,6 +134,13 @@ TEST(ServerProgram, AloneItServesARankingAndStopsCleanlyOnTerm) {
     // Its defaults went to the data folder; the key it made there is never printed.
     EXPECT_TRUE(std::filesystem::exists(data / "server.sqlite"));
     EXPECT_TRUE(std::filesystem::is_directory(data / "uploads"));
+    // The database holds raw player ids: no one but the server's user reads it or its journal.
+    for (const char* file : {"server.sqlite", "server.sqlite-wal", "server.sqlite-shm"}) {
+        struct stat info {};
+        if (::stat((data / file).c_str(), &info) == 0) {
+            EXPECT_EQ(info.st_mode & 0777, 0600u) << file;
+        }
+    }
     std::string key = ReadFile(data / SkardenServer::GeneratedIdKeyFile);
     while (!key.empty() && key.back() == '\n') {
         key.pop_back();

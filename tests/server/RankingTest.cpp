@@ -99,10 +99,18 @@ TEST_P(RankingTest, ConcurrentUploadsOfOnePlayerKeepTheGreatest) {
     EXPECT_EQ(Strings(Ranking()["Score"]), std::vector<std::string>{std::to_string(best)});
 }
 
-TEST_P(RankingTest, ARenameBeforeTheFirstUploadKeepsTheChosenName) {
-    ASSERT_EQ(PostForm("/modifyName", {{"id", "ANDROID-b"}, {"playerName", "abcdefghijkl"}}), 200);
-    EXPECT_TRUE(Ranking()["Id"].empty());  // no distance yet, so not ranked
+TEST_P(RankingTest, ARenameOfAnUnknownPlayerIsRefusedAndCreatesNobody) {
+    Testing::LogCapture log;
+    httplib::Result refused =
+        Game().Post("/modifyName", httplib::Params{{"id", "ANDROID-b"}, {"playerName", "chosen"}});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 404);
+    EXPECT_EQ(refused->body, "no player with this id\n");
+    EXPECT_TRUE(log.Contains("/modifyName"));
+    EXPECT_EQ(PostForm("/getDetailInfo", {{"key", "ANDROID-b"}}), 404);
     ASSERT_EQ(Upload("ANDROID-b", "Player_generated", 42), 200);
+    EXPECT_EQ(Strings(Ranking()["Name"]), std::vector<std::string>{"Player_generated"});
+    ASSERT_EQ(PostForm("/modifyName", {{"id", "ANDROID-b"}, {"playerName", "abcdefghijkl"}}), 200);
     EXPECT_EQ(Strings(Ranking()["Name"]), std::vector<std::string>{"abcdefghijkl"});
 }
 

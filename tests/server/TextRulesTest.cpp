@@ -64,6 +64,72 @@ TEST(TextRules, NameMeasureAndLimitsMatchTheLeaderboard) {
     EXPECT_FALSE(CheckName("del\x7F", MaxUploadedNameMeasure).empty());
 }
 
+TEST(TextRules, NamesRefuseInvisibleFormatCharacters) {
+    const struct {
+        std::string text;
+        bool hasFormat;
+    } cases[] = {
+        {"Player_1", false},
+        {"\xE8\xBD\xA6\xE6\x89\x8B", false},  // 车手
+        {"\xF0\x9F\x9A\x97", false},          // U+1F697
+        {"caf\xC3\xA9", false},               // é
+        {"a"
+         "\xE2\x80\xAE"
+         "gnp.exe",
+         true},  // U+202E right-to-left override
+        {"a"
+         "\xE2\x80\xAA"
+         "b",
+         true},  // U+202A left-to-right embedding
+        {"a"
+         "\xE2\x81\xA6"
+         "b",
+         true},  // U+2066 left-to-right isolate
+        {"a"
+         "\xE2\x80\x8F"
+         "b",
+         true},  // U+200F right-to-left mark
+        {"a"
+         "\xE2\x80\x8B"
+         "b",
+         true},  // U+200B zero-width space
+        {"a"
+         "\xE2\x80\x8D"
+         "b",
+         true},  // U+200D zero-width joiner
+        {"\xEF\xBB\xBF"
+         "name",
+         true},  // U+FEFF byte order mark
+        {"a"
+         "\xC2\xAD"
+         "b",
+         true},  // U+00AD soft hyphen
+        {"a"
+         "\xC2\x85"
+         "b",
+         true},  // U+0085, a C1 control
+        {"a"
+         "\xE2\x80\xA8"
+         "b",
+         true},  // U+2028 line separator
+        {"a"
+         "\xD8\x9C"
+         "b",
+         true},  // U+061C Arabic letter mark
+        {"a"
+         "\xF3\xA0\x80\x81"
+         "b",
+         true},  // U+E0001 language tag
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        EXPECT_EQ(HasFormatCharacter(c.text), c.hasFormat);
+        EXPECT_EQ(CheckName(c.text, MaxUploadedNameMeasure).empty(), !c.hasFormat);
+        EXPECT_EQ(CheckFileName(c.text).empty(), !c.hasFormat);
+        EXPECT_EQ(Quoted(c.text).front() == '"', !c.hasFormat);
+    }
+}
+
 TEST(TextRules, FileNamesStayInsideTheirFolder) {
     const struct {
         std::string name;
