@@ -7,6 +7,9 @@ namespace {
 struct Frames {
     InputState now;
     InputState before;
+    // Claimed presses, cleared once released.
+    bool pointerClaimed = false;
+    std::array<bool, static_cast<std::size_t>(Key::Count)> keysClaimed{};
 };
 
 Frames& State() {
@@ -31,28 +34,60 @@ Input::~Input() {
 void Input::BeginFrame(Scene& scene) {
     Frames& frames = State();
     frames.before = frames.now;
+    frames.now.wheel = 0.0f;
+    frames.now.text.clear();
     if (m_Source != nullptr) {
         m_Source->Poll(frames.now, scene.GetTime());
+    }
+    // A claim ends the frame after its release, so the release is hidden too.
+    if (!frames.before.pointer) {
+        frames.pointerClaimed = false;
+    }
+    for (std::size_t i = 0; i < frames.keysClaimed.size(); ++i) {
+        if (!frames.before.keys[i]) {
+            frames.keysClaimed[i] = false;
+        }
     }
 }
 
 bool Input::GetKey(Key key) {
-    return key < Key::Count && State().now.keys[Index(key)];
+    return key < Key::Count && !State().keysClaimed[Index(key)] && State().now.keys[Index(key)];
 }
 bool Input::GetKeyDown(Key key) {
-    return key < Key::Count && State().now.keys[Index(key)] && !State().before.keys[Index(key)];
+    return GetKey(key) && !State().before.keys[Index(key)];
 }
 bool Input::GetKeyUp(Key key) {
-    return key < Key::Count && !State().now.keys[Index(key)] && State().before.keys[Index(key)];
+    return key < Key::Count && !State().keysClaimed[Index(key)] && !State().now.keys[Index(key)] &&
+           State().before.keys[Index(key)];
 }
 bool Input::GetPointer() {
-    return State().now.pointer;
+    return !State().pointerClaimed && State().now.pointer;
 }
 bool Input::GetPointerDown() {
-    return State().now.pointer && !State().before.pointer;
+    return GetPointer() && !State().before.pointer;
 }
 bool Input::GetPointerUp() {
-    return !State().now.pointer && State().before.pointer;
+    return !State().pointerClaimed && !State().now.pointer && State().before.pointer;
+}
+float Input::WheelDelta() {
+    return State().now.wheel;
+}
+const std::string& Input::TextTyped() {
+    return State().now.text;
+}
+const std::string& Input::TextComposition() {
+    return State().now.composition;
+}
+void Input::ClaimPointer() {
+    State().pointerClaimed = true;
+}
+void Input::ClaimKey(Key key) {
+    if (key < Key::Count) {
+        State().keysClaimed[Index(key)] = true;
+    }
+}
+const InputState& Input::Raw() {
+    return State().now;
 }
 glm::vec2 Input::PointerPosition() {
     return State().now.pointerPosition;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include <glm/glm.hpp>
 
@@ -55,6 +56,11 @@ struct InputState {
     std::array<bool, static_cast<std::size_t>(Key::Count)> keys{};
     bool pointer = false;
     glm::vec2 pointerPosition{0.0f};
+    // Scroll-wheel steps this frame (positive: away from the user).
+    float wheel = 0.0f;
+    // Text typed this frame (UTF-8), and the text being composed by an input method.
+    std::string text;
+    std::string composition;
     // The window asked to close, or the script ended the run.
     bool quit = false;
 };
@@ -85,7 +91,17 @@ class Input : public SceneSystem {
     static bool GetPointerDown();
     static bool GetPointerUp();
     static glm::vec2 PointerPosition();
+    static float WheelDelta();
+    static const std::string& TextTyped();
+    static const std::string& TextComposition();
     static bool QuitRequested();
+
+    // A press that the interface took (on a button, say) is not the game's: from the frame
+    // it is claimed until the frame after its release, the queries above read it as not held.
+    // The interface reads the devices as they are through Raw().
+    static void ClaimPointer();
+    static void ClaimKey(Key key);
+    static const InputState& Raw();
 
   private:
     InputSource* m_Source;

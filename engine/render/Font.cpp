@@ -102,12 +102,15 @@ std::unique_ptr<Font> Font::Open(const std::filesystem::path& file, int face, st
     stbtt_GetFontVMetrics(&tt.info, &ascent, &descent, &gap);
     tt.ascent = static_cast<float>(ascent) * tt.scale;
     font->m_LineHeight = static_cast<float>(ascent - descent + gap) * tt.scale;
+    // Baked first, so the box is there even once the atlas is full.
+    font->GetGlyph(kMissingBox);
     return font;
 }
 
 std::unique_ptr<Font> Font::BuiltIn() {
     std::unique_ptr<Font> font(new Font());
     font->m_LineHeight = static_cast<float>(kBuiltInLine * kBuiltInScale);
+    font->GetGlyph(kMissingBox);
     return font;
 }
 
@@ -198,7 +201,7 @@ bool Font::Bake(char32_t codePoint, Glyph& glyph) {
     glm::ivec2 at;
     if (!Reserve(size.x, size.y, at)) {
         if (!m_ReportedFull) {
-            Log::Warning("the font atlas is full: further new characters show as '?'");
+            Log::Warning("the font atlas is full: further new characters show as boxes");
             m_ReportedFull = true;
         }
         return false;
@@ -215,6 +218,29 @@ bool Font::Bake(char32_t codePoint, Glyph& glyph) {
     return true;
 }
 
+void Font::BakeBox(Glyph& glyph) {
+    const glm::ivec2 size(static_cast<int>(m_LineHeight * 0.5f),
+                          static_cast<int>(m_LineHeight * 0.7f));
+    glm::ivec2 at;
+    if (size.x < 3 || size.y < 3 || !Reserve(size.x, size.y, at)) {
+        return;
+    }
+    const int stroke = std::max(1, size.x / 8);
+    for (int y = 0; y < size.y; ++y) {
+        for (int x = 0; x < size.x; ++x) {
+            const bool edge =
+                x < stroke || y < stroke || x >= size.x - stroke || y >= size.y - stroke;
+            m_Atlas.Set(at.x + x, at.y + y, glm::u8vec4(255, 255, 255, edge ? 255 : 0));
+        }
+    }
+    m_Atlas.Touch();
+    const float atlas = static_cast<float>(kAtlasSize);
+    glyph.uv = glm::vec4(glm::vec2(at) / atlas, glm::vec2(at + size) / atlas);
+    glyph.size = glm::vec2(size);
+    glyph.offset = {m_LineHeight * 0.08f, m_LineHeight * 0.15f};
+    glyph.advance = static_cast<float>(size.x) + m_LineHeight * 0.16f;
+}
+
 const Font::Glyph& Font::GetGlyph(char32_t codePoint) {
     if (auto found = m_Glyphs.find(codePoint); found != m_Glyphs.end()) {
         return found->second;
@@ -222,8 +248,11 @@ const Font::Glyph& Font::GetGlyph(char32_t codePoint) {
     Glyph glyph;
     if (codePoint < 0x20) {
         // Control characters take no room.
+    } else if (codePoint == kMissingBox) {
+        BakeBox(glyph);
     } else if (!Bake(codePoint, glyph)) {
-        glyph = codePoint == U'?' ? Glyph{} : GetGlyph(U'?');
+        // A character the font lacks shows as a hollow box, so a gap is never invisible.
+        glyph = GetGlyph(kMissingBox);
     }
     return m_Glyphs.emplace(codePoint, glyph).first->second;
 }

@@ -20,12 +20,15 @@ char32_t NextCodePoint(std::string_view text, std::size_t& offset);
 
 // A font whose glyphs are rasterised on first use into one atlas image (white, coverage in
 // alpha), for the sprite batcher. A TrueType face through stb_truetype, or the built-in Latin
-// font (printable ASCII; anything else shows as '?') when no font file can be had.
+// font (printable ASCII) when no font file can be had. A character the font lacks draws as a
+// hollow box.
 class Font {
   public:
     // Debian's font with Chinese glyphs, which has Latin too.
     static constexpr const char* kDefaultFile = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     static constexpr int kAtlasSize = 1024;
+    // The key of the hollow box drawn for missing characters (a private-use code point).
+    static constexpr char32_t kMissingBox = 0x10FFFD;
 
     struct Glyph {
         // Atlas rectangle in texture coordinates: u0, v0, u1, v1.
@@ -61,6 +64,7 @@ class Font {
     struct TrueType;
     Font();
     bool Bake(char32_t codePoint, Glyph& glyph);
+    void BakeBox(Glyph& glyph);
     bool Reserve(int width, int height, glm::ivec2& at);
 
     std::vector<unsigned char> m_Data;

@@ -98,7 +98,8 @@ struct SpriteVertex {
     glm::vec4 color{1.0f};
 };
 
-// Sprite vertices [first, first + count) share a texture (null: plain colour); 6 per quad.
+// Sprite vertices [first, first + count) share a texture (null: plain colour); triangles, 6
+// vertices per quad.
 struct SpriteRun {
     const Image* texture = nullptr;
     std::uint32_t first = 0;

@@ -330,7 +330,11 @@ glm::mat4 Renderer::ShadowMatrix(const Camera& camera, const CameraPass& pass, f
 }
 
 void Renderer::Draw(Scene& scene) {
-    BuildFrame(scene, m_Backend->SurfaceSize());
+    const glm::ivec2 size = m_Backend->SurfaceSize();
+    if (SpriteLayer* layer = scene.GetSystem<SpriteLayer>()) {
+        layer->DrawSprites(m_Sprites, size);
+    }
+    BuildFrame(scene, size);
     m_Backend->Render(m_Frame, m_Stats);
     if (m_CaptureRequested || !m_Screenshots.empty()) {
         FinishCapture();

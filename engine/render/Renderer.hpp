@@ -21,6 +21,15 @@ class Light;
 class MeshRenderer;
 class RenderSettings;
 
+// A scene system that adds screen-space sprites at the start of every drawing step, once the
+// frame's logic has run (the user interface): the renderer asks the scene's first one. Sprites
+// queued earlier in the frame lie below.
+class SpriteLayer {
+  public:
+    virtual ~SpriteLayer() = default;
+    virtual void DrawSprites(SpriteBatch& batch, glm::ivec2 surfaceSize) = 0;
+};
+
 // The scene's drawing service. In its drawing step it gathers the enabled cameras, lights,
 // mesh renderers and particle systems into a RenderFrame — culled to each camera's view,
 // batched by mesh and texture, transparent things and particles sorted back to front — adds
@@ -51,6 +60,7 @@ class Renderer final : public SceneSystem {
     // Screen-space drawing for this frame only (queued until the drawing step, then cleared).
     // Positions are pixels from the top-left corner.
     SpriteBatch& Sprites() { return m_Sprites; }
+
     // A line of plain text in the debug font, white on a dark shadow.
     void DrawDebugText(float x, float y, std::string_view text,
                        const glm::vec4& color = glm::vec4(1.0f));

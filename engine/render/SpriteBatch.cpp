@@ -26,6 +26,17 @@ void SpriteBatch::DrawQuad(const glm::vec4& rect, const Image* texture, const gl
     m_Runs.back().count += 6;
 }
 
+void SpriteBatch::DrawTriangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c,
+                               const Image* texture) {
+    if (m_Runs.empty() || m_Runs.back().texture != texture) {
+        m_Runs.push_back({texture, static_cast<std::uint32_t>(m_Vertices.size()), 0});
+    }
+    m_Vertices.push_back(a);
+    m_Vertices.push_back(b);
+    m_Vertices.push_back(c);
+    m_Runs.back().count += 3;
+}
+
 float SpriteBatch::DrawText(Font& font, const glm::vec2& position, std::string_view utf8,
                             float lineHeight, const glm::vec4& color) {
     const float scale = lineHeight / font.LineHeight();

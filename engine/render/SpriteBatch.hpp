@@ -22,6 +22,9 @@ class SpriteBatch {
     void DrawQuad(const glm::vec4& rect, const Image* texture,
                   const glm::vec4& uv = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f),
                   const glm::vec4& color = glm::vec4(1.0f));
+    // One triangle of vertices in pixels (fans for radial fills and other shapes).
+    void DrawTriangle(const SpriteVertex& a, const SpriteVertex& b, const SpriteVertex& c,
+                      const Image* texture);
     // UTF-8 text with the top of its first line at `position`, lines `lineHeight` pixels apart
     // ('\n' starts a new line). Returns the widest line's width.
     float DrawText(Font& font, const glm::vec2& position, std::string_view utf8, float lineHeight,

@@ -3,6 +3,15 @@
 #include "engine/animation/AnimationProperties.hpp"
 #include "engine/assets/ComponentTypes.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/LayoutGroup.hpp"
+#include "engine/ui/RectMask.hpp"
+#include "engine/ui/Shadow.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Toggle.hpp"
 #include "engine/ui/UiRect.hpp"
 
 namespace Engine {
@@ -41,7 +50,20 @@ std::unique_ptr<PropertyBinding> ResolveAnchoredPosition(SceneObject& object,
 }  // namespace
 
 void RegisterUiComponents() {
-    ComponentTypes::Global().Register<UiRect>("UiRect");
+    ComponentTypes& types = ComponentTypes::Global();
+    types.Register<UiRect>("UiRect");
+    types.Register<Ui::Canvas>("Canvas");
+    types.Register<Ui::CanvasGroup>("CanvasGroup");
+    types.Register<Ui::Text>("Text");
+    types.Register<Ui::Image>("Image");
+    types.Register<Ui::Button>("Button");
+    types.Register<Ui::Toggle>("Toggle");
+    types.Register<Ui::ToggleGroup>("ToggleGroup");
+    types.Register<Ui::HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    types.Register<Ui::SafeArea>("SafeArea");
+    types.Register<Ui::RectMask>("RectMask");
+    types.Register<Ui::Shadow>("Shadow");
+    types.Register<Ui::Outline>("Outline");
     AnimationProperties::Register("anchoredPosition", {"x", "y"}, ResolveAnchoredPosition);
 }
 

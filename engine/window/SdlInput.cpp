@@ -80,6 +80,11 @@ void SdlInput::Poll(InputState& state, const Time&) {
     state.keys[Index(Key::Escape)] = m_EscapeKey || start;
     state.pointer = m_Mouse || m_Finger.has_value();
     state.pointerPosition = m_PointerPosition;
+    state.wheel += m_Wheel;
+    state.text += m_Text;
+    state.composition = m_Composition;
+    m_Wheel = 0.0f;
+    m_Text.clear();
     state.quit = state.quit || m_Quit;
 }
 
@@ -155,6 +160,18 @@ void SdlInput::Handle(const SDL_Event& event) {
                 m_PointerPosition = ToDrawable(
                     {static_cast<float>(event.motion.x), static_cast<float>(event.motion.y)});
             }
+            break;
+        case SDL_MOUSEWHEEL:
+            m_Wheel += static_cast<float>(
+                event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+            break;
+        case SDL_TEXTINPUT:
+            // SDL hands over whole UTF-8 characters.
+            m_Text += event.text.text;
+            m_Composition.clear();
+            break;
+        case SDL_TEXTEDITING:
+            m_Composition = event.edit.text;
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string>
 #include <utility>
 
 #include <glm/glm.hpp>
@@ -26,6 +27,8 @@ class Window;
 // - the other keys are their own keys;
 // - the pointer is mouse button 0 or the first finger on a touch screen, at its position in
 //   drawable pixels from the window's top-left corner;
+// - the mouse wheel, typed text (UTF-8, SDL's text input, which is on by default on a desktop)
+//   and an input method's composition pass through;
 // - closing the window asks to quit.
 // Controllers are opened as they are plugged in. F11 or Alt+Enter toggle full screen and F12
 // calls the screenshot handler. Losing the window's focus releases everything held.
@@ -64,6 +67,9 @@ class SdlInput final : public InputSource {
     bool m_Mouse = false;
     std::optional<std::int64_t> m_Finger;
     glm::vec2 m_PointerPosition{0.0f};
+    float m_Wheel = 0.0f;
+    std::string m_Text;
+    std::string m_Composition;
     bool m_Quit = false;
 };
 

@@ -38,7 +38,7 @@ TEST(Utf8, CodePointsAndMalformedBytes) {
     }
 }
 
-TEST(Font, TheBuiltInFontDrawsLatinAndShowsOtherCharactersAsQuestionMarks) {
+TEST(Font, TheBuiltInFontDrawsLatinAndShowsOtherCharactersAsBoxes) {
     auto font = Engine::Font::BuiltIn();
     ASSERT_TRUE(font->IsBuiltIn());
     const auto& a = font->GetGlyph(U'A');
@@ -46,7 +46,10 @@ TEST(Font, TheBuiltInFontDrawsLatinAndShowsOtherCharactersAsQuestionMarks) {
     EXPECT_GT(a.advance, 0.0f);
     EXPECT_EQ(font->GetGlyph(U' ').size, glm::vec2(0.0f));
     EXPECT_GT(font->GetGlyph(U' ').advance, 0.0f);
-    EXPECT_EQ(font->GetGlyph(U'\u8DDD').uv, font->GetGlyph(U'?').uv);
+    const auto& missing = font->GetGlyph(U'\u8DDD');
+    EXPECT_EQ(missing.uv, font->GetGlyph(Engine::Font::kMissingBox).uv);
+    EXPECT_NE(missing.uv, font->GetGlyph(U'?').uv);
+    EXPECT_GT(missing.size.x, 0.0f);
     // The glyph's pixels are in the atlas.
     int covered = 0;
     for (int y = 0; y < font->Atlas().Height(); ++y) {

@@ -1,0 +1,145 @@
+#include "engine/ui/Image.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/scene/SceneObject.hpp"
+#include "engine/ui/UiPainter.hpp"
+
+namespace Engine::Ui {
+
+Sprite Sprite::Load(std::string_view resourcePath) {
+    Sprite sprite;
+    sprite.path = resourcePath;
+    if (!resourcePath.empty()) {
+        sprite.texture = LoadTexture(resourcePath);
+    }
+    return sprite;
+}
+
+const FieldList<Image>& Image::Fields() {
+    static const FieldList<Image> fields = [] {
+        FieldList<Image> list;
+        AddGraphicFields(list)
+            .Field("m_Sprite", &Image::m_SpritePath)
+            .Field("m_Type", &Image::m_Type)
+            .Field("m_FillMethod", &Image::m_FillMethod)
+            .Field("m_FillAmount", &Image::m_FillAmount)
+            .Field("m_FillOrigin", &Image::m_FillOrigin)
+            .Field("m_FillClockwise", &Image::m_FillClockwise)
+            .Field("m_Material", &Image::m_Material);
+        return list;
+    }();
+    return fields;
+}
+
+const Sprite& Image::GetSprite() {
+    if (!m_Loaded) {
+        m_Sprite = Sprite::Load(m_SpritePath);
+        m_Loaded = true;
+    }
+    return m_Sprite;
+}
+
+void Image::SetSprite(Sprite sprite) {
+    m_SpritePath = sprite.path;
+    m_Sprite = std::move(sprite);
+    m_Loaded = true;
+}
+
+void Image::SetSprite(std::string_view resourcePath) {
+    SetSprite(Sprite::Load(resourcePath));
+}
+
+void Image::SetFillAmount(float amount) {
+    m_FillAmount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
+}
+
+void Image::SetNativeSize() {
+    auto* rect = Owner().GetComponent<UiRect>();
+    const Sprite& sprite = GetSprite();
+    if (rect == nullptr || sprite.Empty()) {
+        return;
+    }
+    const SceneObject* parent = Owner().Parent();
+    const UiRect* parentRect = parent != nullptr ? parent->GetComponent<UiRect>() : nullptr;
+    const glm::vec2 parentSize =
+        parentRect != nullptr ? parentRect->Rect().Size() : glm::vec2(0.0f);
+    // Split anchors already give part of the size.
+    rect->SetSizeDelta(sprite.Size() - (rect->AnchorMax() - rect->AnchorMin()) * parentSize);
+}
+
+void Image::Paint(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
+    const Engine::Image* texture = GetSprite().texture.get();
+    const float fill = std::clamp(m_FillAmount, 0.0f, 1.0f);
+    if (m_Type != Type::Filled || fill >= 1.0f) {
+        painter.Quad(area, texture, {0.0f, 0.0f, 1.0f, 1.0f}, color);
+        return;
+    }
+    if (fill <= 0.0f) {
+        return;
+    }
+    if (m_FillMethod == FillMethod::Radial360) {
+        PaintRadial(painter, area, color);
+        return;
+    }
+    UiArea part = area;
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    const glm::vec2 size = area.Size();
+    const bool fromFar = m_FillOrigin == 1;
+    if (m_FillMethod == FillMethod::Horizontal) {
+        if (fromFar) {
+            part.min.x = area.max.x - size.x * fill;
+            uv.x = 1.0f - fill;
+        } else {
+            part.max.x = area.min.x + size.x * fill;
+            uv.z = fill;
+        }
+    } else {
+        // v runs downwards: the bottom of the picture is v = 1.
+        if (fromFar) {
+            part.min.y = area.max.y - size.y * fill;
+            uv.w = fill;
+        } else {
+            part.max.y = area.min.y + size.y * fill;
+            uv.y = 1.0f - fill;
+        }
+    }
+    painter.Quad(part, texture, uv, color);
+}
+
+void Image::PaintRadial(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
+    const Engine::Image* texture = GetSprite().texture.get();
+    const glm::vec2 center = area.Center();
+    const glm::vec2 half = area.Size() * 0.5f;
+    // Directions as angles in radians, counter-clockwise from +x; the origins are bottom,
+    // right, top and left.
+    static constexpr float kPi = 3.14159265358979f;
+    const float starts[4] = {-kPi * 0.5f, 0.0f, kPi * 0.5f, kPi};
+    const float start = starts[std::clamp(m_FillOrigin, 0, 3)];
+    const float sweep = 2.0f * kPi * std::clamp(m_FillAmount, 0.0f, 1.0f);
+    const float direction = m_FillClockwise ? -1.0f : 1.0f;
+    // A point on the rectangle's edge in a direction, and its texture coordinates.
+    auto edge = [&](float angle) {
+        const glm::vec2 d(std::cos(angle), std::sin(angle));
+        const float reach = std::min(std::abs(d.x) > 1e-6f ? 1.0f / std::abs(d.x) : 1e6f,
+                                     std::abs(d.y) > 1e-6f ? 1.0f / std::abs(d.y) : 1e6f);
+        return d * reach;
+    };
+    auto toArea = [&](const glm::vec2& unit) { return center + unit * half; };
+    auto toUv = [&](const glm::vec2& unit) {
+        return glm::vec2((unit.x + 1.0f) * 0.5f, (1.0f - unit.y) * 0.5f);
+    };
+    const int steps = std::max(1, static_cast<int>(std::ceil(sweep / (kPi / 36.0f))));
+    glm::vec2 previous = edge(start);
+    for (int i = 1; i <= steps; ++i) {
+        const glm::vec2 next =
+            edge(start + direction * sweep * static_cast<float>(i) / static_cast<float>(steps));
+        const glm::vec2 corners[3] = {center, toArea(previous), toArea(next)};
+        const glm::vec2 uvs[3] = {{0.5f, 0.5f}, toUv(previous), toUv(next)};
+        painter.Triangle(corners, uvs, texture, color);
+        previous = next;
+    }
+}
+
+}  // namespace Engine::Ui

@@ -1,0 +1,342 @@
+#include "engine/ui/UiSystem.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/input/Input.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/LayoutGroup.hpp"
+#include "engine/ui/RectMask.hpp"
+#include "engine/ui/Selectable.hpp"
+#include "engine/ui/Shadow.hpp"
+#include "engine/ui/UiPainter.hpp"
+
+namespace Engine::Ui {
+
+namespace {
+
+// The keys the selection answers, in the order of UiSystem::m_KeysBefore.
+constexpr Key kNavigationKeys[6] = {Key::Up,    Key::Down,  Key::Left,
+                                    Key::Right, Key::Enter, Key::Space};
+
+bool Contains(const UiArea& area, const glm::vec2& point) {
+    return point.x >= area.min.x && point.x <= area.max.x && point.y >= area.min.y &&
+           point.y <= area.max.y;
+}
+
+// The centre of a widget in pixels, or nothing when it lies outside any canvas.
+bool CenterInPixels(const Selectable& selectable, glm::vec2& center) {
+    const auto* rect = selectable.Owner().GetComponent<UiRect>();
+    const auto* canvas = selectable.Owner().GetComponentInParent<Canvas>();
+    if (rect == nullptr || canvas == nullptr) {
+        return false;
+    }
+    const glm::vec2 point = rect->Rect().Center();
+    center = canvas->PixelOrigin() + glm::vec2(point.x, -point.y) * canvas->ScaleFactor();
+    return true;
+}
+
+}  // namespace
+
+UiSystem& UiSystem::Of(Scene& scene) {
+    if (UiSystem* system = scene.GetSystem<UiSystem>(); system != nullptr) {
+        return *system;
+    }
+    return scene.AddSystem<UiSystem>(scene);
+}
+
+glm::vec4 UiSystem::SafeAreaPixels() const {
+    return m_HasSafeArea ? m_SafeArea : glm::vec4(0.0f, 0.0f, glm::vec2(m_Surface));
+}
+
+void UiSystem::AddCanvas(Canvas& canvas) {
+    if (std::find(m_Canvases.begin(), m_Canvases.end(), Ref<Canvas>(&canvas)) == m_Canvases.end()) {
+        m_Canvases.emplace_back(&canvas);
+    }
+}
+
+void UiSystem::RemoveCanvas(Canvas& canvas) {
+    std::erase(m_Canvases, Ref<Canvas>(&canvas));
+}
+
+Selectable* UiSystem::Selected() const {
+    return m_Selected.Get();
+}
+
+void UiSystem::SetSelected(Selectable* selectable) {
+    m_Selected = selectable;
+}
+
+void UiSystem::Layout(glm::ivec2 surface) {
+    m_Surface = surface;
+    std::erase_if(m_Canvases, [](const Ref<Canvas>& canvas) { return canvas.Get() == nullptr; });
+    m_Sorted.clear();
+    for (const Ref<Canvas>& held : m_Canvases) {
+        Canvas* canvas = held.Get();
+        const SceneObject* parent = canvas->Owner().Parent();
+        // A canvas inside another is drawn as part of that one's tree.
+        if (canvas->IsActiveAndEnabled() &&
+            (parent == nullptr || parent->GetComponentInParent<Canvas>() == nullptr)) {
+            m_Sorted.push_back(canvas);
+        }
+    }
+    std::stable_sort(m_Sorted.begin(), m_Sorted.end(), [](const Canvas* a, const Canvas* b) {
+        return a->SortOrder() < b->SortOrder();
+    });
+    m_Entries.clear();
+    m_Selectables.clear();
+    for (Canvas* canvas : m_Sorted) {
+        canvas->Place(surface);
+        if (canvas->Visible()) {
+            Collect(canvas->Owner(), UiArea{}, {canvas, 1.0f, true, false, UiArea{}});
+        }
+    }
+}
+
+void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk) {
+    UiRect* rect = object.GetComponent<UiRect>();
+    if (rect != nullptr && object.GetComponent<SafeArea>() != nullptr && m_Surface.x > 0 &&
+        m_Surface.y > 0) {
+        // The safe area in pixels (y down) becomes anchors in the parent (y up).
+        const glm::vec4 safe = SafeAreaPixels();
+        const glm::vec2 surface(m_Surface);
+        rect->SetAnchorMin({safe.x / surface.x, 1.0f - (safe.y + safe.w) / surface.y});
+        rect->SetAnchorMax({(safe.x + safe.z) / surface.x, 1.0f - safe.y / surface.y});
+        rect->SetSizeDelta(glm::vec2(0.0f));
+        rect->SetAnchoredPosition(glm::vec2(0.0f));
+    }
+    const UiArea area = rect != nullptr ? rect->RectIn(parentArea) : parentArea;
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component* component = object.ComponentAt(i);
+        if (!component->IsActiveAndEnabled()) {
+            continue;
+        }
+        if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+            walk.alpha = (group->IgnoreParentGroups() ? 1.0f : walk.alpha) * group->Alpha();
+            walk.blocks = (group->IgnoreParentGroups() || walk.blocks) && group->BlocksRaycasts();
+        } else if (auto* row = dynamic_cast<HorizontalLayoutGroup*>(component)) {
+            row->Arrange(area.Size());
+        } else if (dynamic_cast<RectMask*>(component) != nullptr) {
+            walk.clip = walk.clipped ? UiArea{glm::max(walk.clip.min, area.min),
+                                              glm::min(walk.clip.max, area.max)}
+                                     : area;
+            walk.clipped = true;
+        }
+    }
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component* component = object.ComponentAt(i);
+        if (!component->IsActiveAndEnabled()) {
+            continue;
+        }
+        if (auto* graphic = dynamic_cast<Graphic*>(component)) {
+            m_Entries.push_back(
+                {graphic, walk.canvas, area, walk.alpha, walk.blocks, walk.clipped, walk.clip});
+        } else if (auto* selectable = dynamic_cast<Selectable*>(component)) {
+            m_Selectables.push_back(selectable);
+        }
+    }
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        SceneObject* child = object.Child(i);
+        if (child->ActiveSelf() && !child->IsDestroyed()) {
+            Collect(*child, area, walk);
+        }
+    }
+}
+
+SceneObject* UiSystem::HitTest(const glm::vec2& pixel) const {
+    for (auto entry = m_Entries.rbegin(); entry != m_Entries.rend(); ++entry) {
+        if (!entry->blocks || !entry->graphic->RaycastTarget()) {
+            continue;
+        }
+        const glm::vec2 point = entry->canvas->ScreenToCanvas(pixel);
+        if (Contains(entry->area, point) && (!entry->clipped || Contains(entry->clip, point))) {
+            return &entry->graphic->Owner();
+        }
+    }
+    return nullptr;
+}
+
+SceneObject* UiSystem::HandlerOf(SceneObject* hit, bool drags) {
+    for (SceneObject* object = hit; object != nullptr; object = object->Parent()) {
+        for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+            Component* component = object->ComponentAt(i);
+            auto* handler = dynamic_cast<PointerHandler*>(component);
+            if (handler != nullptr && component->IsActiveAndEnabled() &&
+                (!drags || handler->Drags())) {
+                return object;
+            }
+        }
+    }
+    return nullptr;
+}
+
+template <class Call>
+void UiSystem::Send(SceneObject* object, Call call) {
+    if (object == nullptr || object->IsDestroyed()) {
+        return;
+    }
+    for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+        Component* component = object->ComponentAt(i);
+        if (auto* handler = dynamic_cast<PointerHandler*>(component);
+            handler != nullptr && component->IsActiveAndEnabled()) {
+            call(*handler);
+        }
+    }
+}
+
+void UiSystem::RoutePointer() {
+    const InputState& raw = Input::Raw();
+    const glm::vec2 position = raw.pointerPosition;
+    const bool held = raw.pointer;
+    SceneObject* hit = HitTest(position);
+    SceneObject* handler = HandlerOf(hit, false);
+    PointerEvent event{position, position - m_LastPosition, raw.wheel};
+
+    if (handler != m_HoverHandler.Get()) {
+        Send(m_HoverHandler.Get(), [&](PointerHandler& h) { h.OnPointerExit(event); });
+        Send(handler, [&](PointerHandler& h) { h.OnPointerEnter(event); });
+        m_HoverHandler = handler;
+    }
+    m_Hovered = hit;
+
+    if (held && !m_PointerHeld) {
+        m_PressPosition = position;
+        m_Dragging = false;
+        m_Pressed = handler;
+        m_Dragged = HandlerOf(hit, true);
+        if (hit != nullptr) {
+            Input::ClaimPointer();
+        }
+        Send(handler, [&](PointerHandler& h) { h.OnPointerDown(event); });
+    } else if (held && m_PointerHeld) {
+        if (m_Dragged.Get() != nullptr && !m_Dragging &&
+            glm::distance(position, m_PressPosition) >= kDragThreshold) {
+            m_Dragging = true;
+            Send(m_Dragged.Get(), [&](PointerHandler& h) { h.OnBeginDrag(event); });
+        }
+        if (m_Dragging && event.delta != glm::vec2(0.0f)) {
+            Send(m_Dragged.Get(), [&](PointerHandler& h) { h.OnDrag(event); });
+        }
+    } else if (!held && m_PointerHeld) {
+        SceneObject* pressed = m_Pressed.Get();
+        Send(pressed, [&](PointerHandler& h) { h.OnPointerUp(event); });
+        if (m_Dragging) {
+            Send(m_Dragged.Get(), [&](PointerHandler& h) { h.OnEndDrag(event); });
+        } else if (pressed != nullptr && pressed == handler) {
+            Send(pressed, [&](PointerHandler& h) { h.OnPointerClick(event); });
+        }
+        m_Pressed = nullptr;
+        m_Dragged = nullptr;
+        m_Dragging = false;
+    }
+    if (raw.wheel != 0.0f && hit != nullptr) {
+        Send(HandlerOf(hit, true), [&](PointerHandler& h) { h.OnScroll(event); });
+    }
+    m_PointerHeld = held;
+    m_LastPosition = position;
+}
+
+void UiSystem::RouteKeys() {
+    const InputState& raw = Input::Raw();
+    bool down[6];
+    for (std::size_t i = 0; i < 6; ++i) {
+        const bool now = raw.keys[static_cast<std::size_t>(kNavigationKeys[i])];
+        down[i] = now && !m_KeysBefore[i];
+        m_KeysBefore[i] = now;
+    }
+    Selectable* selected = m_Selected.Get();
+    if (selected != nullptr &&
+        std::find(m_Selectables.begin(), m_Selectables.end(), selected) == m_Selectables.end()) {
+        // Gone from the screen (hidden, disabled, destroyed).
+        m_Selected = nullptr;
+        selected = nullptr;
+    }
+    static const glm::vec2 kDirections[4] = {{0, -1}, {0, 1}, {-1, 0}, {1, 0}};
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (!down[i]) {
+            continue;
+        }
+        if (selected == nullptr) {
+            for (Selectable* candidate : m_Selectables) {
+                if (candidate->IsInteractable()) {
+                    selected = candidate;
+                    break;
+                }
+            }
+        } else {
+            glm::vec2 from;
+            if (!CenterInPixels(*selected, from)) {
+                continue;
+            }
+            Selectable* best = nullptr;
+            float bestScore = 0.0f;
+            for (Selectable* candidate : m_Selectables) {
+                glm::vec2 to;
+                if (candidate == selected || !candidate->IsInteractable() ||
+                    !CenterInPixels(*candidate, to)) {
+                    continue;
+                }
+                const glm::vec2 offset = to - from;
+                const float along = glm::dot(offset, kDirections[i]);
+                if (along <= 0.5f) {
+                    continue;
+                }
+                // Straight ahead wins over closer but far to the side.
+                const float across =
+                    std::abs(glm::dot(offset, {kDirections[i].y, -kDirections[i].x}));
+                const float score = along + 2.0f * across;
+                if (best == nullptr || score < bestScore) {
+                    best = candidate;
+                    bestScore = score;
+                }
+            }
+            if (best != nullptr) {
+                selected = best;
+            }
+        }
+        m_Selected = selected;
+    }
+    for (std::size_t i = 4; i < 6; ++i) {
+        if (down[i] && selected != nullptr && selected->IsInteractable()) {
+            Input::ClaimKey(kNavigationKeys[i]);
+            selected->Submit();
+        }
+    }
+}
+
+void UiSystem::BeginFrame(Scene&) {
+    Renderer* renderer = m_Scene.GetSystem<Renderer>();
+    Layout(renderer != nullptr ? renderer->Backend().SurfaceSize() : m_HeadlessSize);
+    RoutePointer();
+    RouteKeys();
+}
+
+void UiSystem::DrawSprites(SpriteBatch& batch, glm::ivec2 surfaceSize) {
+    // Texts and widgets changed during the frame: lay out once more.
+    Layout(surfaceSize);
+    UiPainter painter(batch);
+    for (const Entry& entry : m_Entries) {
+        painter.SetTransform(entry.canvas->PixelOrigin(), entry.canvas->ScaleFactor());
+        painter.SetAlpha(entry.alpha);
+        painter.SetClip(entry.clipped ? &entry.clip : nullptr);
+        const glm::vec4 color = entry.graphic->Color() * entry.graphic->Tint();
+        SceneObject& owner = entry.graphic->Owner();
+        for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
+            auto* shadow = dynamic_cast<Shadow*>(owner.ComponentAt(i));
+            if (shadow == nullptr || !shadow->IsActiveAndEnabled()) {
+                continue;
+            }
+            for (int copy = 0; copy < shadow->CopyCount(); ++copy) {
+                painter.SetEffect(shadow->CopyOffset(copy), &shadow->EffectColor());
+                entry.graphic->Paint(painter, entry.area, color);
+            }
+        }
+        painter.SetEffect(glm::vec2(0.0f), nullptr);
+        entry.graphic->Paint(painter, entry.area, color);
+    }
+}
+
+}  // namespace Engine::Ui

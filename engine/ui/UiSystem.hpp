@@ -1,0 +1,109 @@
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/render/Renderer.hpp"
+#include "engine/scene/Object.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/ui/UiRect.hpp"
+
+namespace Engine::Ui {
+
+class Canvas;
+class Graphic;
+class PointerHandler;
+class Selectable;
+
+// The scene's user interface: each frame, right after the input is read, it lays out every
+// enabled canvas, routes the pointer to the topmost graphic that blocks it (claiming the press
+// from the game) and moves the keys' selection; in the drawing step it adds every canvas's
+// graphics to the renderer's sprites. Without a renderer (headless) layout and events work the
+// same on a surface of SetSurfaceSize (1280 × 720 by default).
+// Added by the first canvas or widget that needs it; add it after the input system.
+class UiSystem final : public SceneSystem, public SpriteLayer {
+  public:
+    // A press that moves this many pixels becomes a drag.
+    static constexpr float kDragThreshold = 6.0f;
+
+    explicit UiSystem(Scene& scene) : m_Scene(scene) {}
+    static UiSystem& Of(Scene& scene);
+
+    void SetSurfaceSize(glm::ivec2 size) { m_HeadlessSize = size; }
+    glm::ivec2 SurfaceSize() const { return m_Surface; }
+    // The part of the surface, in pixels from the top-left corner, clear of notches and
+    // rounded corners (the whole surface unless set); SafeArea objects follow it.
+    void SetSafeArea(const glm::vec4& pixels) {
+        m_SafeArea = pixels;
+        m_HasSafeArea = true;
+    }
+    glm::vec4 SafeAreaPixels() const;
+
+    void AddCanvas(Canvas& canvas);
+    void RemoveCanvas(Canvas& canvas);
+
+    Selectable* Selected() const;
+    void SetSelected(Selectable* selectable);
+    // The object the pointer is over (the topmost blocking graphic's), or null.
+    SceneObject* Hovered() const { return m_Hovered.Get(); }
+    // Whether the pointer is over a graphic that blocks it.
+    bool PointerOverUi() const { return m_Hovered.Get() != nullptr; }
+
+    // Lay out every canvas for a surface now (the frame does this itself).
+    void Layout(glm::ivec2 surface);
+
+    void BeginFrame(Scene& scene) override;
+    void DrawSprites(SpriteBatch& batch, glm::ivec2 surfaceSize) override;
+
+  private:
+    struct Entry {
+        Graphic* graphic;
+        Canvas* canvas;
+        UiArea area;
+        float alpha;
+        bool blocks;
+        bool clipped;
+        UiArea clip;
+    };
+    struct Walk {
+        Canvas* canvas;
+        float alpha;
+        bool blocks;
+        bool clipped;
+        UiArea clip;
+    };
+    void Collect(SceneObject& object, const UiArea& parentArea, Walk walk);
+    SceneObject* HitTest(const glm::vec2& pixel) const;
+    void RoutePointer();
+    void RouteKeys();
+    template <class Call>
+    static void Send(SceneObject* object, Call call);
+    static SceneObject* HandlerOf(SceneObject* hit, bool drags);
+
+    Scene& m_Scene;
+    std::vector<Ref<Canvas>> m_Canvases;
+    std::vector<Canvas*> m_Sorted;
+    std::vector<Entry> m_Entries;
+    std::vector<Selectable*> m_Selectables;
+    glm::ivec2 m_HeadlessSize{1280, 720};
+    glm::ivec2 m_Surface{0};
+    glm::vec4 m_SafeArea{0.0f};
+    bool m_HasSafeArea = false;
+
+    // Pointer state across frames.
+    bool m_PointerHeld = false;
+    glm::vec2 m_LastPosition{0.0f};
+    glm::vec2 m_PressPosition{0.0f};
+    Ref<SceneObject> m_Hovered;
+    Ref<SceneObject> m_HoverHandler;
+    Ref<SceneObject> m_Pressed;
+    Ref<SceneObject> m_Dragged;
+    bool m_Dragging = false;
+    // Keys.
+    Ref<Selectable> m_Selected;
+    std::array<bool, 6> m_KeysBefore{};
+};
+
+}  // namespace Engine::Ui

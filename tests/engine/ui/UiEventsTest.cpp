@@ -1,0 +1,266 @@
+// Layout, pointer routing and key focus of the UI system, headless.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/input/Input.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Toggle.hpp"
+#include "tests/engine/ui/UiTestScene.hpp"
+
+namespace {
+
+using Engine::Key;
+using Engine::UiArea;
+using Engine::UiRect;
+using Engine::Ui::Button;
+using Engine::Ui::Canvas;
+using Engine::Ui::CanvasGroup;
+using Engine::Ui::Toggle;
+using Testing::Node;
+using Testing::UiScene;
+
+nlohmann::json ScaledCanvas(nlohmann::json children) {
+    return Node("Canvas", {0, 0}, {0, 0},
+                {{{"type", "Canvas"},
+                  {"m_ScaleMode", 1},
+                  {"m_ReferenceResolution", {1280, 720}},
+                  {"m_MatchWidthOrHeight", 0.5}}},
+                std::move(children));
+}
+
+// A pixel rectangle (x, y of the top-left corner, width, height) of a rect on a canvas.
+glm::vec4 Pixels(const UiRect& rect, const Canvas& canvas) {
+    const UiArea area = rect.Rect();
+    const float scale = canvas.ScaleFactor();
+    const glm::vec2 origin = canvas.PixelOrigin();
+    return {origin.x + area.min.x * scale, origin.y - area.max.y * scale, area.Size().x * scale,
+            area.Size().y * scale};
+}
+
+TEST(UiLayout, AnchorsFollowTheScreenSizeAndTheSafeArea) {
+    struct Case {
+        const char* name;
+        glm::ivec2 surface;
+        glm::vec4 safeArea;  // pixels; zero size: the whole surface
+        float scale;
+        glm::vec4 corner;  // the 100 x 50 box pinned 10 units inside the top-right corner
+        glm::vec4 panel;   // stretched over the safe area
+    };
+    const Case cases[] = {
+        {"reference size", {1280, 720}, {0, 0, 0, 0}, 1.0f, {1170, 10, 100, 50}, {0, 0, 1280, 720}},
+        {"one and a half",
+         {1920, 1080},
+         {0, 0, 0, 0},
+         1.5f,
+         {1755, 15, 150, 75},
+         {0, 0, 1920, 1080}},
+        {"notch on the left and a bar below",
+         {1920, 1080},
+         {90, 0, 1830, 1020},
+         1.5f,
+         {1755, 15, 150, 75},
+         {90, 0, 1830, 1020}},
+    };
+    for (const Case& c : cases) {
+        UiScene ui(c.surface);
+        if (c.safeArea.z > 0.0f) {
+            ui.Ui().SetSafeArea(c.safeArea);
+        }
+        nlohmann::json corner = Node("Corner", {-10, -10}, {100, 50});
+        corner["components"][0]["m_AnchorMin"] = {1, 1};
+        corner["components"][0]["m_AnchorMax"] = {1, 1};
+        corner["components"][0]["m_Pivot"] = {1, 1};
+        nlohmann::json panel = Node("Panel", {0, 0}, {0, 0}, {{{"type", "SafeArea"}}});
+        Engine::SceneObject* root = ui.Build(ScaledCanvas({corner, panel}));
+        ui.Frame({0, 0}, false);
+        const auto& canvas = *root->GetComponent<Canvas>();
+        EXPECT_FLOAT_EQ(canvas.ScaleFactor(), c.scale) << c.name;
+        const glm::vec4 cornerPixels =
+            Pixels(*root->Find("Corner")->GetComponent<UiRect>(), canvas);
+        const glm::vec4 panelPixels = Pixels(*root->Find("Panel")->GetComponent<UiRect>(), canvas);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(cornerPixels[i], c.corner[i], 0.01f) << c.name << " corner " << i;
+            EXPECT_NEAR(panelPixels[i], c.panel[i], 0.01f) << c.name << " panel " << i;
+        }
+    }
+}
+
+// Two overlapping 200 x 100 buttons, B above A; B sits in a group configured per case.
+class UiPointerTest : public ::testing::Test {
+  protected:
+    void Build(const nlohmann::json& groupOfB) {
+        nlohmann::json a =
+            Node("A", {0, 0}, {200, 100}, {{{"type", "Image"}}, {{"type", "Button"}}});
+        nlohmann::json b =
+            Node("B", {100, 0}, {200, 100}, {{{"type", "Image"}}, {{"type", "Button"}}});
+        nlohmann::json group = Node("Group", {0, 0}, {1280, 720}, groupOfB, {b});
+        root = ui.Build(ScaledCanvas({a, group}));
+        for (const char* name : {"A", "Group/B"}) {
+            root->Find(name)->GetComponent<Button>()->OnClick().AddListener(
+                [this, name] { clicks.emplace_back(name); });
+        }
+    }
+    // The canvas centre is pixel (640, 360); A spans x 540..740, B 640..840.
+    static constexpr glm::vec2 kOverlap{690, 360};
+    static constexpr glm::vec2 kOnlyA{560, 360};
+
+    UiScene ui;
+    Engine::SceneObject* root = nullptr;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(UiPointerTest, TheTopmostBlockingGraphicTakesTheClick) {
+    struct Case {
+        const char* name;
+        nlohmann::json group;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"no group", nlohmann::json::array(), {"Group/B"}},
+        {"group lets the pointer through",
+         {{{"type", "CanvasGroup"}, {"m_BlocksRaycasts", false}}},
+         {"A"}},
+        {"group not interactable: B catches the pointer and does nothing",
+         {{{"type", "CanvasGroup"}, {"m_Interactable", false}}},
+         {}},
+    };
+    for (const Case& c : cases) {
+        clicks.clear();
+        if (root != nullptr) {
+            ui.scene.Destroy(root);
+        }
+        Build(c.group);
+        ui.Click(kOverlap);
+        EXPECT_EQ(clicks, c.expected) << c.name;
+    }
+}
+
+TEST_F(UiPointerTest, APressOnTheInterfaceIsNotTheGamesAndAPressElsewhereIs) {
+    Build(nlohmann::json::array());
+    ui.Frame(kOnlyA, false);
+    ui.Frame(kOnlyA, true);
+    EXPECT_FALSE(Engine::Input::GetPointerDown());
+    EXPECT_FALSE(Engine::Input::GetPointer());
+    ui.Frame(kOnlyA, false);
+    EXPECT_FALSE(Engine::Input::GetPointerUp());
+    ui.Frame({10, 10}, false);
+    ui.Frame({10, 10}, true);
+    EXPECT_TRUE(Engine::Input::GetPointerDown());
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"});
+}
+
+TEST_F(UiPointerTest, AClickNeedsTheReleaseOnTheWidgetItBeganOn) {
+    Build(nlohmann::json::array());
+    ui.Frame(kOnlyA, false);
+    ui.Frame(kOnlyA, true);
+    ui.Frame({10, 10}, true);
+    ui.Frame({10, 10}, false);
+    EXPECT_TRUE(clicks.empty());
+    // Leaving and coming back before the release still clicks.
+    ui.Frame(kOnlyA, true);
+    ui.Frame({10, 10}, true);
+    ui.Frame(kOnlyA, true);
+    ui.Frame(kOnlyA, false);
+    EXPECT_EQ(clicks, std::vector<std::string>{"A"});
+}
+
+TEST_F(UiPointerTest, HoverAndPressTintTheButtonAndDisabledDims) {
+    Build(nlohmann::json::array());
+    auto* image = root->Find("A")->GetComponent<Engine::Ui::Image>();
+    auto* button = root->Find("A")->GetComponent<Button>();
+    ui.Frame({10, 10}, false);
+    EXPECT_EQ(image->Tint(), glm::vec4(1.0f));
+    ui.Frame(kOnlyA, false);
+    EXPECT_TRUE(button->Hovered());
+    EXPECT_LT(image->Tint().r, 1.0f);
+    ui.Frame(kOnlyA, true);
+    EXPECT_TRUE(button->Pressed());
+    EXPECT_FLOAT_EQ(image->Tint().r, 0.78f);
+    ui.Frame(kOnlyA, false);
+    button->SetInteractable(false);
+    ui.Frame(kOnlyA, false);
+    EXPECT_FLOAT_EQ(image->Tint().a, 0.5f);
+}
+
+// Three buttons in a row and one below the middle one.
+TEST(UiKeys, ArrowsMoveTheSelectionAndEnterOrSouthPresses) {
+    UiScene ui;
+    std::vector<std::string> clicks;
+    nlohmann::json buttons = nlohmann::json::array();
+    const std::pair<const char*, glm::vec2> places[] = {
+        {"Left", {-300, 0}}, {"Middle", {0, 0}}, {"Right", {300, 0}}, {"Below", {0, -200}}};
+    for (const auto& [name, position] : places) {
+        buttons.push_back(
+            Node(name, position, {200, 80}, {{{"type", "Image"}}, {{"type", "Button"}}}));
+    }
+    Engine::SceneObject* root = ui.Build(ScaledCanvas(buttons));
+    for (const auto& [name, position] : places) {
+        std::string label = name;
+        root->Find(name)->GetComponent<Button>()->OnClick().AddListener(
+            [&clicks, label] { clicks.push_back(label); });
+    }
+    ui.Frame({0, 0}, false);
+    // Nothing is selected, so Enter is the game's.
+    ui.Frame({0, 0}, false, Key::Enter);
+    EXPECT_TRUE(Engine::Input::GetKeyDown(Key::Enter));
+    ui.Frame({0, 0}, false);
+    ui.Press(Key::Right);
+    EXPECT_EQ(ui.Ui().Selected(), root->Find("Left")->GetComponent<Button>());
+    ui.Press(Key::Right);
+    ui.Press(Key::Down);
+    EXPECT_EQ(ui.Ui().Selected(), root->Find("Below")->GetComponent<Button>());
+    ui.Press(Key::Up);
+    ui.Press(Key::Right);
+    ui.Frame({0, 0}, false, Key::Enter);
+    EXPECT_FALSE(Engine::Input::GetKeyDown(Key::Enter));
+    ui.Frame({0, 0}, false);
+    // A controller's south button arrives as the tap key.
+    ui.Frame({0, 0}, false, Key::Space);
+    EXPECT_FALSE(Engine::Input::GetKey(Key::Space));
+    ui.Frame({0, 0}, false);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"Right", "Right"}));
+}
+
+TEST(UiToggle, AGroupKeepsOneOnAndAllowsNoneOnlyWhenAllowed) {
+    UiScene ui;
+    nlohmann::json toggles = nlohmann::json::array();
+    for (int i = 0; i < 2; ++i) {
+        toggles.push_back(Node(std::to_string(i), {-150.0f + 300.0f * static_cast<float>(i), 0},
+                               {200, 80},
+                               {{{"type", "Image"}},
+                                {{"type", "Toggle"},
+                                 {"m_IsOn", i == 0},
+                                 {"m_Group", {{"ref", "Row"}}},
+                                 {"m_Graphic", {{"ref", "Row/" + std::to_string(i) + "/Check"}}}}},
+                               {Node("Check", {0, 0}, {20, 20}, {{{"type", "Image"}}})}));
+    }
+    nlohmann::json row = Node("Row", {0, 0}, {1280, 720}, {{{"type", "ToggleGroup"}}}, toggles);
+    Engine::SceneObject* root = ui.Build(ScaledCanvas({row}));
+    ASSERT_NE(root, nullptr);
+    auto* first = root->Find("Row/0")->GetComponent<Toggle>();
+    auto* second = root->Find("Row/1")->GetComponent<Toggle>();
+    std::vector<bool> heard;
+    second->OnValueChanged().AddListener([&](bool on) { heard.push_back(on); });
+    ui.Frame({0, 0}, false);
+    EXPECT_TRUE(first->IsOn());
+    EXPECT_TRUE(first->CheckGraphic()->Enabled());
+    EXPECT_FALSE(second->CheckGraphic()->Enabled());
+    ui.Click({790, 360});
+    EXPECT_FALSE(first->IsOn());
+    EXPECT_TRUE(second->IsOn());
+    EXPECT_FALSE(first->CheckGraphic()->Enabled());
+    ui.Click({790, 360});
+    EXPECT_TRUE(second->IsOn()) << "the only toggle on stays on";
+    second->Group()->SetAllowSwitchOff(true);
+    ui.Click({790, 360});
+    EXPECT_FALSE(second->IsOn());
+    EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
