@@ -4,6 +4,8 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "server/core/SqliteStatements.hpp"
@@ -200,13 +202,90 @@ SqliteStore::SqliteStore(std::filesystem::path path) : m_Path(std::move(path)) {
         created >= 0) {
         ::close(created);
     }
-    auto first = std::make_unique<Connection>(m_Path);
-    first->Migrate();
-    first->PrepareStatements();
-    m_Idle.push_back(std::move(first));
+    m_Writer = std::make_unique<Connection>(m_Path);
+    m_Writer->Migrate();
+    m_Writer->PrepareStatements();
+    m_WriteThread = std::thread([this] { WriteLoop(); });
 }
 
-SqliteStore::~SqliteStore() = default;
+SqliteStore::~SqliteStore() {
+    {
+        std::lock_guard lock(m_WriteMutex);
+        m_Stopping = true;
+    }
+    m_WriteReady.notify_one();
+    m_WriteThread.join();
+}
+
+void SqliteStore::Submit(std::function<bool(Connection&)> run) {
+    std::future<void> committed;
+    {
+        std::lock_guard lock(m_WriteMutex);
+        m_Pending.push_back({std::move(run), {}});
+        committed = m_Pending.back().committed.get_future();
+    }
+    m_WriteReady.notify_one();
+    committed.get();
+}
+
+void SqliteStore::WriteLoop() {
+    std::vector<Write> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(m_WriteMutex);
+            m_WriteReady.wait(lock, [&] { return m_Stopping || !m_Pending.empty(); });
+            if (m_Pending.empty()) {
+                return;  // stopping, and everything queued is answered
+            }
+            batch.swap(m_Pending);
+        }
+        // Each write's own failure is its own; a failed commit is everyone's.
+        std::vector<std::exception_ptr> failures(batch.size());
+        bool topChanged = false;
+        std::exception_ptr commitFailure;
+        try {
+            m_Writer->Execute("BEGIN IMMEDIATE");
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                try {
+                    topChanged |= batch[i].run(*m_Writer);
+                } catch (...) {
+                    failures[i] = std::current_exception();
+                }
+            }
+            m_Writer->Execute("COMMIT");
+        } catch (...) {
+            commitFailure = std::current_exception();
+            sqlite3_exec(m_Writer->db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        if (topChanged || commitFailure) {
+            // Only now can a reader see the new state, so only now may it cache it.
+            std::lock_guard lock(m_TopMutex);
+            ++m_TopGeneration;
+            m_TopValid = false;
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (std::exception_ptr failure = commitFailure ? commitFailure : failures[i]) {
+                batch[i].committed.set_exception(failure);
+            } else {
+                batch[i].committed.set_value();
+            }
+        }
+        batch.clear();
+    }
+}
+
+bool SqliteStore::MayChangeTop(const std::string& id, std::int64_t distance) {
+    std::lock_guard lock(m_TopMutex);
+    if (!m_TopValid || m_Top.size() < m_TopCount) {
+        return true;
+    }
+    // Bests only grow, so the last cached distance never falls: a lower best stays out.
+    if (!m_Top.empty() && distance >= m_Top.back().distance) {
+        return true;
+    }
+    return std::any_of(m_Top.begin(), m_Top.end(),
+                       [&](const RankEntry& entry) { return entry.id == id; });
+}
 
 SqliteStore::Lease SqliteStore::Borrow() {
     {
@@ -224,27 +303,51 @@ SqliteStore::Lease SqliteStore::Borrow() {
 
 void SqliteStore::SubmitBest(const std::string& id, const std::string& name,
                              std::int64_t distance) {
-    Lease connection = Borrow();
-    Bound(*connection, connection->submitBest)
-        .Text(1, id)
-        .Text(2, name)
-        .Integer(3, distance)
-        .Step();
+    Submit([&](Connection& connection) {
+        Bound(connection, connection.submitBest)
+            .Text(1, id)
+            .Text(2, name)
+            .Integer(3, distance)
+            .Step();
+        return MayChangeTop(id, distance);
+    });
 }
 
 bool SqliteStore::Rename(const std::string& id, const std::string& name) {
-    Lease connection = Borrow();
-    Bound(*connection, connection->rename).Text(1, id).Text(2, name).Step();
-    return sqlite3_changes(connection->db) > 0;
+    bool renamed = false;
+    Submit([&](Connection& connection) {
+        Bound(connection, connection.rename).Text(1, id).Text(2, name).Step();
+        renamed = sqlite3_changes(connection.db) > 0;
+        // No distance can be below every distance: this asks whether the player is cached.
+        return renamed && MayChangeTop(id, std::numeric_limits<std::int64_t>::min());
+    });
+    return renamed;
 }
 
 std::vector<RankEntry> SqliteStore::Top(std::size_t count) {
-    Lease connection = Borrow();
-    Bound query(*connection, connection->top);
-    query.Integer(1, static_cast<std::int64_t>(count));
+    std::uint64_t generation = 0;
+    {
+        std::lock_guard lock(m_TopMutex);
+        if (m_TopValid && m_TopCount == count) {
+            return m_Top;
+        }
+        generation = m_TopGeneration;
+    }
     std::vector<RankEntry> entries;
-    while (query.Step()) {
-        entries.push_back({query.ColumnText(0), query.ColumnText(1), *query.ColumnInteger(2)});
+    {
+        Lease connection = Borrow();
+        Bound query(*connection, connection->top);
+        query.Integer(1, static_cast<std::int64_t>(count));
+        while (query.Step()) {
+            entries.push_back({query.ColumnText(0), query.ColumnText(1), *query.ColumnInteger(2)});
+        }
+    }
+    std::lock_guard lock(m_TopMutex);
+    // A commit since the query started may have changed what it read.
+    if (generation == m_TopGeneration) {
+        m_Top = entries;
+        m_TopCount = count;
+        m_TopValid = true;
     }
     return entries;
 }
@@ -261,9 +364,12 @@ std::optional<PlayerRecord> SqliteStore::Find(const std::string& id) {
 
 void SqliteStore::RecordSession(const std::string& id, const std::string& platform,
                                 SessionEvent event, std::int64_t time) {
-    Lease connection = Borrow();
-    sqlite3_stmt* statement = event == SessionEvent::LogIn ? connection->logIn : connection->logOut;
-    Bound(*connection, statement).Text(1, id).Text(2, platform).Integer(3, time).Step();
+    Submit([&](Connection& connection) {
+        sqlite3_stmt* statement =
+            event == SessionEvent::LogIn ? connection.logIn : connection.logOut;
+        Bound(connection, statement).Text(1, id).Text(2, platform).Integer(3, time).Step();
+        return false;
+    });
 }
 
 std::string SqliteStore::Describe() const {

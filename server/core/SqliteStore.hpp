@@ -1,8 +1,13 @@
 #pragma once
 
+#include <condition_variable>
+#include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "server/core/Store.hpp"
@@ -10,8 +15,14 @@
 namespace SkardenServer {
 
 // The embedded store: one SQLite file in WAL mode, so readers never wait for the writer.
-// Every statement is prepared once per connection and bound; connections are pooled, one per
-// thread at a time. Commits are synchronous: a request answered 200 is on disk.
+// Every statement is prepared once per connection and bound; reading connections are pooled,
+// one per thread at a time. Every write goes to one writer thread, which runs the writes that
+// arrived together in one transaction (group commit) and answers each once it is committed:
+// commits are synchronous, so a request answered 200 is on disk, and many of them share one
+// flush to the disk.
+//
+// The top of the ranking is kept in memory between writes: a write drops it only when it can
+// change it (a distance not below the cached last entry, a rename of a cached player).
 //
 // Schema version 1 (PRAGMA user_version), in SqliteStatements.hpp:
 //   players(id TEXT PRIMARY KEY, name TEXT NOT NULL, best INTEGER)   best NULL: no upload yet
@@ -41,9 +52,34 @@ class SqliteStore final : public Store {
     class Lease;
     Lease Borrow();
 
+    // One write: runs its statements on the writer's connection inside the shared transaction
+    // and says whether it may change the top of the ranking.
+    struct Write {
+        std::function<bool(Connection&)> run;
+        std::promise<void> committed;
+    };
+    // Queues the write and waits until its transaction is committed; rethrows its failure.
+    void Submit(std::function<bool(Connection&)> run);
+    void WriteLoop();
+    // Whether a new best of the player can change the cached top (true when nothing is cached).
+    bool MayChangeTop(const std::string& id, std::int64_t distance);
+
     std::filesystem::path m_Path;
     std::mutex m_Mutex;
     std::vector<std::unique_ptr<Connection>> m_Idle;
+
+    std::unique_ptr<Connection> m_Writer;
+    std::mutex m_WriteMutex;
+    std::condition_variable m_WriteReady;
+    std::vector<Write> m_Pending;
+    bool m_Stopping = false;
+    std::thread m_WriteThread;
+
+    std::mutex m_TopMutex;
+    std::uint64_t m_TopGeneration = 0;  // counts the commits that may have changed the top
+    bool m_TopValid = false;
+    std::size_t m_TopCount = 0;
+    std::vector<RankEntry> m_Top;
 };
 
 }  // namespace SkardenServer
