@@ -22,6 +22,9 @@
 #include "engine/window/WindowHost.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/SettingComponent.hpp"
+#include "framework/storage/SaveKey.hpp"
+#include "game/Game.hpp"
+#include "game/round/CentralControlComponent.hpp"
 
 namespace {
 
@@ -31,6 +34,14 @@ constexpr int kMaxRoundSeconds = 300;
 
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session);
 
+// The saved record cannot be used without risking it; the game did not start.
+constexpr int kExitRecordUnusable = 3;
+
+bool RecordRefused() {
+    const Skarden::CentralControlComponent* control = Skarden::Game::CentralControl();
+    return control != nullptr && !control->RecordRefused().empty();
+}
+
 // Let what the game sent (a new best distance, say) reach the server before the program ends.
 constexpr float kFinishRequestsSeconds = 5.0f;
 
@@ -39,6 +50,9 @@ int PlayAndFinish(const Skarden::CommandLine& line) {
     const bool heard = !line.headless && !line.screenshot && Engine::WindowHost::DisplayAvailable();
     Skarden::GameSession session(heard ? "auto" : "null");
     const int result = Play(line, session);
+    if (RecordRefused()) {
+        return kExitRecordUnusable;
+    }
     if (auto* client = session.Scene().GetSystem<Engine::HttpClient>()) {
         if (!client->FinishPending(session.Scene(), kFinishRequestsSeconds)) {
             Engine::Log::Warning("Requests to the game server were still running at exit.");
@@ -171,7 +185,7 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
         }
         ++frames;
     }
-    if (!player.Done()) {
+    if (!player.Done() && !RecordRefused()) {
         std::fprintf(stderr, "skarden: only %d of %d rounds ended within %d seconds each\n",
                      player.RoundsPlayed(), options.rounds, kMaxRoundSeconds);
         return 1;
@@ -207,8 +221,16 @@ int main(int argc, char** argv) {
     QuorvelFramework::Runtime::Utility::Random::SetSeed(static_cast<int32_t>(*line->seed));
     Engine::Random::Shared().SetSeed(*line->seed);
     Skarden::RegisterAllComponents();
+    // A configuration error, reported before any record is read.
+    if (auto key = QuorvelFramework::Runtime::SaveKey::Resolve(); !key.Ok()) {
+        std::fprintf(stderr, "skarden: cannot start: %s; nothing in %s was changed\n",
+                     key.Error.c_str(), Engine::DataFolder::Current().string().c_str());
+        return kExitRecordUnusable;
+    }
 
     const int result = PlayAndFinish(*line);
-    Engine::Preferences::Default().Save();
+    if (result != kExitRecordUnusable) {
+        Engine::Preferences::Default().Save();
+    }
     return result;
 }

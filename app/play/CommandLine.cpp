@@ -44,7 +44,10 @@ const char* UsageText() {
            "In a window the space key (or the left mouse button) taps and holds; Enter or a\n"
            "tap starts a round from the lobby, N, P and O buy the nitrous, propeller and\n"
            "offline-earnings upgrades there. Headless without --autoplay or --frames, the\n"
-           "main scene plays one round with random taps.\n";
+           "main scene plays one round with random taps.\n"
+           "Exit status: 0 done, 1 failed, 2 usage error, 3 the saved record cannot be used\n"
+           "safely (the save key is missing or malformed, or opens no copy of the record);\n"
+           "nothing in the data folder was changed then.\n";
 }
 
 std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& arguments,

@@ -1,13 +1,15 @@
 #include "engine/platform/Files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <ctime>
-#include <fstream>
-#include <iterator>
+#include <string_view>
+#include <system_error>
 
 namespace Engine::Files {
 
@@ -17,7 +19,37 @@ std::string SystemError(const std::string& what, const std::filesystem::path& fi
     return what + " " + file.string() + ": " + std::strerror(errno);
 }
 
+// Whether a process of this id may still be writing its temporary file.
+bool ProcessRuns(std::string_view digits) {
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos) {
+        return false;
+    }
+    const pid_t id = static_cast<pid_t>(std::stol(std::string(digits)));
+    return id == ::getpid() || ::kill(id, 0) == 0 || errno == EPERM;
+}
+
 }  // namespace
+
+void RemoveLeftovers(const std::filesystem::path& file) {
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    const std::string temporary = file.filename().string() + ".tmp-";
+    const std::string partial = file.filename().string() + ".part";
+    std::error_code error;
+    std::filesystem::directory_iterator it(folder, error);
+    if (error) {
+        return;
+    }
+    for (const auto& entry : it) {
+        const std::string name = entry.path().filename().string();
+        const bool stale =
+            name == partial || (name.starts_with(temporary) &&
+                                !ProcessRuns(std::string_view(name).substr(temporary.size())));
+        if (stale && entry.is_regular_file(error)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
 
 std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
                                            std::string_view bytes) {
@@ -25,6 +57,7 @@ std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
+    RemoveLeftovers(file);
     std::filesystem::path temporary = file;
     temporary += ".tmp-" + std::to_string(::getpid());
     int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -70,20 +103,47 @@ std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
 }
 
 std::optional<std::string> ReadAll(const std::filesystem::path& file, std::string* error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    auto fail = [&](const std::string& problem) -> std::optional<std::string> {
         if (error != nullptr) {
-            *error = SystemError("cannot open", file);
+            *error = problem;
         }
         return std::nullopt;
+    };
+    int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return fail(SystemError("cannot open", file));
     }
-    std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        if (error != nullptr) {
-            *error = SystemError("cannot read", file);
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        std::string problem = SystemError("cannot read", file);
+        ::close(descriptor);
+        return fail(problem);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        return fail("cannot read " + file.string() + ": " +
+                    (S_ISDIR(status.st_mode) ? "a folder stands where the file belongs"
+                                             : "not a regular file"));
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[64 * 1024];
+    for (;;) {
+        ssize_t got = ::read(descriptor, buffer, sizeof buffer);
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            std::string problem = SystemError("cannot read", file);
+            ::close(descriptor);
+            return fail(problem);
         }
-        return std::nullopt;
+        if (got == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(got));
     }
+    ::close(descriptor);
     return content;
 }
 

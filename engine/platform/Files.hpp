@@ -8,13 +8,20 @@
 namespace Engine::Files {
 
 // Write a whole file so that a crash never leaves it half-written: the bytes go to a temporary
-// file beside it, are flushed to disk, and the temporary file is renamed over the target.
-// Returns an error text, or nothing on success.
+// file beside it ("<name>.tmp-<process id>"), are flushed to disk, and the temporary file is
+// renamed over the target. Temporary files of the same target left by processes that no longer
+// run (a kill mid-write) are removed first. Returns an error text, or nothing on success.
 std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
                                            std::string_view bytes);
 
-// The whole content of a file, or nothing (with the reason in `error`).
+// The whole content of a regular file, or nothing (with the reason, naming the file, in
+// `error`): a missing file, a folder or anything else standing in its place, and a read error
+// are all reported this way, never thrown.
 std::optional<std::string> ReadAll(const std::filesystem::path& file, std::string* error = nullptr);
+
+// Remove what earlier runs left beside a file they were writing: "<name>.tmp-<id>" of a
+// process that no longer runs, and "<name>.part". Call before writing the file anew.
+void RemoveLeftovers(const std::filesystem::path& file);
 
 // Move a damaged file aside as "<name>.damaged-<UTC time>" so it is kept, not overwritten.
 // Returns the new path, or nothing when it could not be moved.

@@ -33,8 +33,10 @@ std::optional<std::string> KeepBackup(const std::filesystem::path& file,
     if (::link(file.c_str(), linked.c_str()) == 0) {
         std::filesystem::rename(linked, backup, error);
         if (error) {
+            // Worded before the clean-up, which resets the error.
+            std::string problem = "cannot replace " + backup.string() + ": " + error.message();
             std::filesystem::remove(linked, error);
-            return "cannot replace " + backup.string() + ": " + error.message();
+            return problem;
         }
         return std::nullopt;
     }
@@ -71,8 +73,17 @@ void SaveComponent::OnCreate() {
     if (key.Ok()) {
         Key = std::move(key.Key);
     } else {
+        m_KeyError = key.Error;
         Log::Error("SaveComponent: {0}; encrypted saves will fail", key.Error);
     }
+}
+
+std::string SaveComponent::KeyProblem() const {
+    std::string problem = SaveKey::Check(Key);
+    if (problem.empty()) {
+        return {};
+    }
+    return !m_KeyError.empty() && Key.empty() ? m_KeyError : "the save key: " + problem;
 }
 
 std::filesystem::path SaveComponent::JsonPath(std::string_view fileName) const {
@@ -122,8 +133,9 @@ std::optional<std::string> SaveComponent::WriteJsonText(std::string_view fileNam
 }
 
 LoadResult<std::string> SaveComponent::ReadJsonText(const std::filesystem::path& file) const {
+    using namespace Engine::Crypto;
     std::error_code exists;
-    if (!std::filesystem::exists(file, exists)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, exists))) {
         return LoadResult<std::string>::Missing();
     }
     std::string error;
@@ -131,23 +143,93 @@ LoadResult<std::string> SaveComponent::ReadJsonText(const std::filesystem::path&
     if (!text) {
         return LoadResult<std::string>::Damaged(error);
     }
-    if (std::string problem = SaveKey::Check(Key); !problem.empty()) {
-        return LoadResult<std::string>::Damaged(file.string() + ": cannot decrypt: " + problem);
+    if (std::string problem = KeyProblem(); !problem.empty()) {
+        return LoadResult<std::string>::Blocked(file.string() + ": cannot decrypt: " + problem);
     }
+    Bytes cipher;
     try {
-        return LoadResult<std::string>::Loaded(Rijndael::RijndaelDecrypt(*text, Key));
-    } catch (const Engine::Crypto::CryptoError& cryptoError) {
-        return LoadResult<std::string>::Damaged(
-            file.string() + ": does not decrypt under the save key: " + cryptoError.what());
+        cipher = Base64Decode(*text);
+    } catch (const CryptoError& cryptoError) {
+        return LoadResult<std::string>::Damaged(file.string() + ": " + cryptoError.what());
+    }
+    if (cipher.empty() || cipher.size() % 16 != 0) {
+        return LoadResult<std::string>::Damaged(file.string() +
+                                                ": not a whole number of cipher blocks");
+    }
+    // Whole blocks whose padding does not check out: what a wrong key gives, but also damage
+    // in the last block; the caller tells them apart by whether the key opens another copy.
+    try {
+        return LoadResult<std::string>::Loaded(ToText(AesEcbDecrypt(cipher, AsBytes(Key))));
+    } catch (const CryptoError& cryptoError) {
+        return LoadResult<std::string>::Blocked(
+            file.string() + ": does not open under the save key: " + cryptoError.what());
     }
 }
 
-void SaveComponent::KeepDamaged(const std::filesystem::path& file, const std::string& error) const {
+bool SaveComponent::KeepDamaged(const std::filesystem::path& file, const std::string& error) const {
     if (auto aside = Engine::Files::SetAside(file)) {
-        Log::Error("Cannot read the saved record {0}; kept it as {1}", error, aside->string());
-    } else {
-        Log::Error("Cannot read the saved record {0}; it could not be moved aside either", error);
+        Log::Error("The saved record cannot be used ({0}); kept it as {1}", error, aside->string());
+        return true;
     }
+    Log::Error("The saved record cannot be used ({0}); it could not be moved aside either", error);
+    return false;
+}
+
+LoadResult<std::string> SaveComponent::RecoverJsonText(std::string_view fileName,
+                                                       const TextCheck& check) {
+    using Text = LoadResult<std::string>;
+    const std::filesystem::path record = JsonPath(fileName);
+    const std::filesystem::path backup = BackupPath(fileName);
+    if (std::string problem = KeyProblem(); !problem.empty()) {
+        return Text::Blocked(problem + "; nothing in " + DirPath + " was read or changed");
+    }
+    auto read = [&](const std::filesystem::path& file) {
+        Text text = ReadJsonText(file);
+        if (text.IsLoaded()) {
+            if (std::string problem = check(file, text.Value()); !problem.empty()) {
+                return Text::Damaged(std::move(problem));
+            }
+        }
+        return text;
+    };
+    Text stored = read(record);
+    if (stored.IsLoaded()) {
+        return stored;
+    }
+    Text kept = read(backup);
+    if (!kept.IsLoaded() && (stored.IsBlocked() || kept.IsBlocked())) {
+        return Text::Blocked("the save key opens no copy of the record (" +
+                             (stored.IsBlocked() ? stored : kept).Error() + "); " +
+                             record.string() +
+                             " and its backup were left as they are: start again with the key "
+                             "they were saved under");
+    }
+    if (stored.IsDamaged() && !KeepDamaged(record, stored.Error())) {
+        return Text::Blocked(record.string() +
+                             " cannot be moved aside, so nothing was written in its place");
+    }
+    if (kept.IsLoaded()) {
+        std::string error;
+        auto bytes = Engine::Files::ReadAll(backup, &error);
+        std::optional<std::string> written =
+            bytes ? Engine::Files::WriteAtomically(record, *bytes) : std::optional(error);
+        if (written) {
+            Log::Error("Restored the record {0} from its backup {1}, but cannot write it back: {2}",
+                       record.string(), backup.string(), *written);
+        } else {
+            Log::Warning("Restored the record {0} from its backup {1} and wrote it back",
+                         record.string(), backup.string());
+        }
+        return kept;
+    }
+    if (kept.IsDamaged()) {
+        KeepDamaged(backup, kept.Error());
+    }
+    if (stored.IsDamaged() || kept.IsDamaged()) {
+        Log::Error("No readable copy of the record {0} is left; starting a new one",
+                   record.string());
+    }
+    return Text::Missing();
 }
 
 void SaveComponent::WriteBinary(std::string_view fileName, const Engine::Nrbf::Graph& graph) {

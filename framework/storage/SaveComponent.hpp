@@ -31,7 +31,8 @@ namespace QuorvelFramework::Runtime {
 //
 // Every file is written to a temporary name, flushed and renamed over the old one, so a crash
 // mid-write leaves the old file or the new one, never half of one. The JSON form also keeps
-// the file it replaces as "<name>.json.bak", which JsonLoadRecovering falls back to.
+// the file it replaces as "<name>.json.bak", which JsonLoadRecovering falls back to and
+// writes back.
 //
 // The component also runs an optional auto-save timer on real time. Main thread only; no file
 // stays open between calls.
@@ -85,32 +86,30 @@ class SaveComponent : public QuorvelFrameworkComponent {
         return JsonLoadFile<T>(JsonPath(fileName));
     }
 
-    // JsonLoad for start-up: a damaged file is moved aside (kept, never overwritten) with an
-    // error line naming it, and the backup is read instead; none when there is no file, or
-    // when neither file can be read (the caller then starts a new record).
+    // JsonLoad for start-up, which makes sure a readable copy is never lost:
+    // - the record loads: it is the result;
+    // - the record is damaged or missing and its backup loads: a damaged record is moved aside
+    //   (kept, never overwritten), the backup's content is written back as the record at once
+    //   (the backup stays), the log says so, and the backup's object is the result;
+    // - no copy loads: damaged copies are moved aside with an error line naming them and the
+    //   result is missing, so the caller starts a new record that can overwrite nothing kept;
+    // - blocked, touching nothing: the save key is missing or malformed, the key opens neither
+    //   copy (a wrong key, not damage), or a damaged record cannot be moved aside. The caller
+    //   must then neither use nor write the record; the error says what to fix.
     template <class T>
-    std::optional<T> JsonLoadRecovering(std::string_view fileName) {
-        LoadResult<T> stored = JsonLoad<T>(fileName);
-        if (stored.IsLoaded()) {
-            return stored.Take();
+    LoadResult<T> JsonLoadRecovering(std::string_view fileName) {
+        LoadResult<std::string> text = RecoverJsonText(
+            fileName, [](const std::filesystem::path& file, const std::string& json) {
+                return ParseJson<T>(file, json).Error();
+            });
+        if (text.IsLoaded()) {
+            return ParseJson<T>(JsonPath(fileName), text.Value());
         }
-        if (stored.IsMissing()) {
-            return std::nullopt;
-        }
-        KeepDamaged(JsonPath(fileName), stored.Error());
-        LoadResult<T> backup = JsonLoadFile<T>(BackupPath(fileName));
-        if (backup.IsLoaded()) {
-            Log::Warning("Restored the record {0} from its backup {1}", JsonPath(fileName).string(),
-                         BackupPath(fileName).string());
-            return backup.Take();
-        }
-        if (backup.IsDamaged()) {
-            KeepDamaged(BackupPath(fileName), backup.Error());
-        }
-        Log::Error("No readable copy of the record {0} is left; starting a new one",
-                   JsonPath(fileName).string());
-        return std::nullopt;
+        return text.IsBlocked() ? LoadResult<T>::Blocked(text.Error()) : LoadResult<T>::Missing();
     }
+
+    // What is wrong with the save key (naming where it came from), or empty when it serves.
+    std::string KeyProblem() const;
 
     // ---- Binary form ----
 
@@ -173,22 +172,35 @@ class SaveComponent : public QuorvelFrameworkComponent {
     static std::string DumpJson(const nlohmann::ordered_json& json);
     static std::string DumpJson(const nlohmann::json& json);
     std::optional<std::string> WriteJsonText(std::string_view fileName, std::string_view json);
-    // The decrypted text of a record file.
+    // The decrypted text of a record file; blocked when the key does not open it.
     LoadResult<std::string> ReadJsonText(const std::filesystem::path& file) const;
-    void KeepDamaged(const std::filesystem::path& file, const std::string& error) const;
+    // Move a damaged copy aside with an error line; false when it could not be moved.
+    bool KeepDamaged(const std::filesystem::path& file, const std::string& error) const;
+    // What a decrypted copy holds wrong for its reader (empty when it is a valid record).
+    using TextCheck =
+        std::function<std::string(const std::filesystem::path& file, const std::string& json)>;
+    // The recovery of JsonLoadRecovering, on decrypted texts: the text of the usable copy.
+    LoadResult<std::string> RecoverJsonText(std::string_view fileName, const TextCheck& check);
+
+    template <class T>
+    static LoadResult<T> ParseJson(const std::filesystem::path& file, const std::string& json) {
+        try {
+            return LoadResult<T>::Loaded(nlohmann::json::parse(json).get<T>());
+        } catch (const std::exception& error) {
+            return LoadResult<T>::Damaged(file.string() + ": not a valid record: " + error.what());
+        }
+    }
 
     template <class T>
     LoadResult<T> JsonLoadFile(const std::filesystem::path& file) const {
         LoadResult<std::string> text = ReadJsonText(file);
-        if (!text.IsLoaded()) {
-            return text.IsMissing() ? LoadResult<T>::Missing()
-                                    : LoadResult<T>::Damaged(text.Error());
+        if (text.IsLoaded()) {
+            return ParseJson<T>(file, text.Value());
         }
-        try {
-            return LoadResult<T>::Loaded(nlohmann::json::parse(text.Value()).get<T>());
-        } catch (const std::exception& error) {
-            return LoadResult<T>::Damaged(file.string() + ": not a valid record: " + error.what());
+        if (text.IsBlocked()) {
+            return LoadResult<T>::Blocked(text.Error());
         }
+        return text.IsMissing() ? LoadResult<T>::Missing() : LoadResult<T>::Damaged(text.Error());
     }
 
     void WriteBinary(std::string_view fileName, const Engine::Nrbf::Graph& graph);
@@ -196,6 +208,8 @@ class SaveComponent : public QuorvelFrameworkComponent {
     std::optional<std::pair<Engine::Nrbf::Graph, std::int32_t>> ReadBinary(
         std::string_view fileName) const;
 
+    // Why the key could not be found at creation (naming its source); empty when it was.
+    std::string m_KeyError;
     std::function<void()> m_SaveAction;
     bool m_AutoSaveEnable = false;
     float m_AutoSaveInterval = 0.0f;

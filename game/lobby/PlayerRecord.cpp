@@ -11,12 +11,23 @@ UserData PlayerRecord::Create(std::string_view deviceId) {
     return record;
 }
 
-UserData PlayerRecord::Load(QuorvelFramework::Runtime::SaveComponent& save,
-                            std::string_view deviceId) {
-    if (auto stored = save.JsonLoadRecovering<UserData>(FileName)) {
-        return std::move(*stored);
+QuorvelFramework::Runtime::LoadResult<UserData> PlayerRecord::Load(
+    QuorvelFramework::Runtime::SaveComponent& save, std::string_view deviceId) {
+    using Result = QuorvelFramework::Runtime::LoadResult<UserData>;
+    Result stored = save.JsonLoadRecovering<UserData>(FileName);
+    if (stored.IsBlocked()) {
+        return stored;
     }
-    return Create(deviceId);
+    if (!stored.IsLoaded()) {
+        return Result::Loaded(Create(deviceId));
+    }
+    UserData record = stored.Take();
+    // So that the game server is never sent an empty id.
+    if (record.PlayerId.empty()) {
+        record.PlayerId = std::string(deviceId);
+        QuorvelFramework::Log::Info("The player record had no player id; it was given one.");
+    }
+    return Result::Loaded(std::move(record));
 }
 
 bool PlayerRecord::Save(QuorvelFramework::Runtime::SaveComponent& save, const UserData& record) {

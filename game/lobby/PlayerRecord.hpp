@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "framework/storage/LoadResult.hpp"
 #include "game/lobby/UserData.hpp"
 
 namespace QuorvelFramework::Runtime {
@@ -19,10 +20,14 @@ class PlayerRecord {
 
     // A new record (the defaults of UserData) for this device.
     static UserData Create(std::string_view deviceId);
-    // The stored record; when there is none, a new one for this device. A stored record that
-    // cannot be read is kept aside and its backup used, else a new one is started (each with
-    // an error line naming the file). The stored PlayerId and PlayerName stay as they were.
-    static UserData Load(QuorvelFramework::Runtime::SaveComponent& save, std::string_view deviceId);
+    // The stored record, or its backup written back when the record is damaged or missing;
+    // when no readable copy exists, a new one for this device (see
+    // SaveComponent::JsonLoadRecovering). The stored PlayerId and PlayerName stay as they were;
+    // a stored record without an id gets the device's. Blocked, with the reason, when the save
+    // key is unusable or opens no copy: the files were not touched and the record must not be
+    // saved.
+    static QuorvelFramework::Runtime::LoadResult<UserData> Load(
+        QuorvelFramework::Runtime::SaveComponent& save, std::string_view deviceId);
     // Store the record; false after an error line naming the file.
     static bool Save(QuorvelFramework::Runtime::SaveComponent& save, const UserData& record);
 };

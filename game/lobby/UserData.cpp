@@ -13,43 +13,49 @@ namespace Skarden {
 
 namespace {
 
+// A member every valid record holds; null counts as missing.
 template <class Json>
-const Json* Member(const Json& json, const char* name) {
+const Json& Member(const Json& json, const char* name) {
     auto it = json.find(name);
-    return it == json.end() || it->is_null() ? nullptr : &*it;
+    if (it == json.end() || it->is_null()) {
+        throw std::invalid_argument(std::string("UserData.") + name + " is missing");
+    }
+    return *it;
+}
+
+template <class Int>
+void SaturatingIncrement(Int& count) {
+    if (count < std::numeric_limits<Int>::max()) {
+        ++count;
+    }
 }
 
 template <class Int, class Json>
 void ReadInteger(const Json& json, const char* name, Int& out) {
-    if (const Json* value = Member(json, name)) {
-        out = JsonRead::WholeNumber<Int>(*value, std::string("UserData.") + name);
-    }
+    out = JsonRead::WholeNumber<Int>(Member(json, name), std::string("UserData.") + name);
 }
 
 template <class Json>
-void ReadText(const Json& json, const char* name, std::string& out) {
-    if (const Json* value = Member(json, name)) {
-        if (!value->is_string()) {
-            throw std::invalid_argument(std::string("UserData.") + name + " is not a text");
-        }
-        out = value->template get<std::string>();
+void ReadText(const Json& value, const char* name, std::string& out) {
+    if (!value.is_string()) {
+        throw std::invalid_argument(std::string("UserData.") + name + " is not a text");
     }
+    out = value.template get<std::string>();
 }
 
 template <class Json>
 void ReadFlag(const Json& json, const char* name, bool& out) {
-    if (const Json* value = Member(json, name)) {
-        if (!value->is_boolean()) {
-            throw std::invalid_argument(std::string("UserData.") + name + " is not true or false");
-        }
-        out = value->template get<bool>();
+    const Json& value = Member(json, name);
+    if (!value.is_boolean()) {
+        throw std::invalid_argument(std::string("UserData.") + name + " is not true or false");
     }
+    out = value.template get<bool>();
 }
 
 template <class Json>
-const Json* ReadList(const Json& json, const char* name) {
-    const Json* value = Member(json, name);
-    if (value != nullptr && !value->is_array()) {
+const Json& ReadList(const Json& json, const char* name) {
+    const Json& value = Member(json, name);
+    if (!value.is_array()) {
         throw std::invalid_argument(std::string("UserData.") + name + " is not a list");
     }
     return value;
@@ -99,7 +105,8 @@ std::int32_t UserData::AddShowAdTimesByCarId(std::int32_t carId) {
                               [carId](const CarUnlock& unlock) { return unlock.Id == carId; });
     std::int32_t count = 1;
     if (entry != AlreadyWatchAdCount.end()) {
-        count = ++entry->AdCount;
+        SaturatingIncrement(entry->AdCount);
+        count = entry->AdCount;
     } else {
         AlreadyWatchAdCount.push_back({carId, 1});
     }
@@ -112,6 +119,10 @@ std::int32_t UserData::AddShowAdTimesByCarId(std::int32_t carId) {
             carId);
     }
     return count;
+}
+
+void UserData::CountGame() {
+    SaturatingIncrement(GameCount);
 }
 
 std::int32_t UserData::CheckAdTimesByCarId(std::int32_t carId) const {
@@ -143,8 +154,7 @@ void to_json(nlohmann::ordered_json& json, const UserData& record) {
     json["OfflineEarnLevel"] = record.OfflineEarnLevel;
     json["CarId"] = record.CarId;
     json["LastPlayTime"] = record.LastPlayTime;
-    json["PlayerId"] = record.PlayerId.empty() ? nlohmann::ordered_json()
-                                               : nlohmann::ordered_json(record.PlayerId);
+    json["PlayerId"] = record.PlayerId;
     json["PlayerName"] = record.PlayerName;
     json["UnlockCars"] = record.UnlockCars;
     json["AlreadyWatchAdCount"] = std::move(unlocks);
@@ -165,24 +175,22 @@ void from_json(const nlohmann::json& json, UserData& record) {
     ReadInteger(json, "OfflineEarnLevel", read.OfflineEarnLevel);
     ReadInteger(json, "CarId", read.CarId);
     ReadInteger(json, "LastPlayTime", read.LastPlayTime);
-    ReadText(json, "PlayerId", read.PlayerId);
-    ReadText(json, "PlayerName", read.PlayerName);
-    if (const nlohmann::json* cars = ReadList(json, "UnlockCars")) {
-        for (const nlohmann::json& car : *cars) {
-            read.UnlockCars.push_back(
-                JsonRead::WholeNumber<std::int32_t>(car, "UserData.UnlockCars"));
-        }
+    // The one member a record may lack: older records stored a missing id as null.
+    if (auto id = json.find("PlayerId"); id != json.end() && !id->is_null()) {
+        ReadText(*id, "PlayerId", read.PlayerId);
     }
-    if (const nlohmann::json* unlocks = ReadList(json, "AlreadyWatchAdCount")) {
-        for (const nlohmann::json& entry : *unlocks) {
-            if (!entry.is_object()) {
-                throw std::invalid_argument("UserData.AlreadyWatchAdCount holds a non-object");
-            }
-            CarUnlock unlock;
-            ReadInteger(entry, "Id", unlock.Id);
-            ReadInteger(entry, "AdCount", unlock.AdCount);
-            read.AlreadyWatchAdCount.push_back(unlock);
+    ReadText(Member(json, "PlayerName"), "PlayerName", read.PlayerName);
+    for (const nlohmann::json& car : ReadList(json, "UnlockCars")) {
+        read.UnlockCars.push_back(JsonRead::WholeNumber<std::int32_t>(car, "UserData.UnlockCars"));
+    }
+    for (const nlohmann::json& entry : ReadList(json, "AlreadyWatchAdCount")) {
+        if (!entry.is_object()) {
+            throw std::invalid_argument("UserData.AlreadyWatchAdCount holds a non-object");
         }
+        CarUnlock unlock;
+        ReadInteger(entry, "Id", unlock.Id);
+        ReadInteger(entry, "AdCount", unlock.AdCount);
+        read.AlreadyWatchAdCount.push_back(unlock);
     }
     ReadFlag(json, "TutorialDone", read.TutorialDone);
     ReadInteger(json, "GameCount", read.GameCount);

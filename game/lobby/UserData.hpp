@@ -17,9 +17,13 @@ namespace Skarden {
 // members Coin, BestScore, N2OSystemLevel, PropellerLevel, OfflineEarnLevel, CarId,
 // LastPlayTime, PlayerId, PlayerName, UnlockCars, AlreadyWatchAdCount, TutorialDone,
 // GameCount, HasModifyName, in this order; numbers as JSON numbers, UnlockCars an array of
-// numbers, AlreadyWatchAdCount an array of {"Id", "AdCount"}, flags true/false, a PlayerId
-// not yet set as null. Reading ignores members it does not know; a member that is missing
-// reads as zero, false or empty.
+// numbers, AlreadyWatchAdCount an array of {"Id", "AdCount"}, flags true/false, texts as
+// strings (a PlayerId not yet set as ""). Reading ignores members it does not know.
+//
+// A valid record holds every member a new record writes, each of its kind; only PlayerId may
+// be missing, null or empty (the loader then gives the record an id). Anything less, such as
+// "{}", is not a record: reading it fails, so it is treated as damaged and never replaces a
+// good copy.
 class UserData {
   public:
     // A new record: 800 coins, the name "Player_" and a new GUID, car 0 owned, the rest zero.
@@ -61,9 +65,11 @@ class UserData {
     void UnlockCar(std::int32_t id);
     // Give the car up; nothing when it is not owned.
     void LockCar(std::int32_t id);
-    // Count one more completed video for the car, save the whole record through SaveAction,
-    // and return the car's new count.
+    // Count one more completed video for the car (the count stops at its largest value), save
+    // the whole record through SaveAction, and return the car's new count.
     std::int32_t AddShowAdTimesByCarId(std::int32_t carId);
+    // Count one more finished round; the count stops at its largest value.
+    void CountGame();
     // The videos completed for the car, 0 when none.
     std::int32_t CheckAdTimesByCarId(std::int32_t carId) const;
 

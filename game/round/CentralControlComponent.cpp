@@ -8,6 +8,7 @@
 
 #include "engine/animation/Animator.hpp"
 #include "engine/animation/CameraPath.hpp"
+#include "engine/app/Application.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
 #include "engine/crypto/Crypto.hpp"
@@ -115,13 +116,25 @@ void CentralControlComponent::Load() {
     if (save == nullptr) {
         Log::Error("There is no save component; the player record starts new and is not kept.");
         UserData = PlayerRecord::Create(newPlayerId);
+    } else if (auto loaded = PlayerRecord::Load(*save, newPlayerId); loaded.IsLoaded()) {
+        UserData = loaded.Take();
     } else {
-        UserData = PlayerRecord::Load(*save, newPlayerId);
+        // Playing on a stand-in record would lose the rounds, and saving it could bury the
+        // real one; the player fixes the cause and starts again.
+        m_RecordRefused = loaded.Error();
+        Log::Error("The game cannot start: {0}", m_RecordRefused);
+        UserData = PlayerRecord::Create(newPlayerId);
+        if (Engine::Application* application = Engine::Application::Current()) {
+            application->Quit();
+        }
     }
     UserData.SaveAction = [this] { Save(); };
 }
 
 bool CentralControlComponent::Save() {
+    if (!m_RecordRefused.empty()) {
+        return false;
+    }
     QuorvelFramework::Runtime::SaveComponent* save = Game::Save();
     if (save == nullptr) {
         Log::Error("There is no save component; the player record is not saved.");
@@ -257,7 +270,7 @@ void CentralControlComponent::RoundEnd() {
         RoundHooks::UploadBestScore(info.ToJson());
         result.NewRecord = true;
     }
-    UserData.GameCount += 1;
+    UserData.CountGame();
     RoundHooks::ShowResultPanel(result.Score, result.NewRecord);
     PayScoreWithoutResultPanel(result.Score);
 

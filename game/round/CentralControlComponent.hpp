@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/assets/FieldCodec.hpp"
@@ -55,10 +56,15 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
     };
     void AddRoundEndListener(std::function<void(const RoundResult&)> listener);
 
-    // Load the stored record, or create one on first launch.
+    // Load the stored record, or create one on first launch. When the record cannot be used
+    // without risking it (see PlayerRecord::Load), the game does not start: one error line
+    // says why, the program is asked to quit, and nothing is ever saved in this run.
     void Load();
-    // Store the record; false after an error line naming the file.
+    // Store the record; false after an error line naming the file, or when the record was
+    // refused at start-up.
     bool Save();
+    // Why the stored record was refused at start-up; empty when it was not.
+    const std::string& RecordRefused() const { return m_RecordRefused; }
     // Build the model of UserData.CarId under the car controller, replacing the old one.
     void GenerateCar();
     // The offline reward due at `nowTicks` (0 when none) and, when due, offer it.
@@ -90,6 +96,7 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
     void PayScoreWithoutResultPanel(std::int64_t score);
 
     std::vector<std::function<void(const RoundResult&)>> m_RoundEndListeners;
+    std::string m_RecordRefused;
     int m_FlightListener = 0;
     bool m_InRound = false;
 };

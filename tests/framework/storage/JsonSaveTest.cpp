@@ -1,5 +1,7 @@
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -50,7 +52,7 @@ TEST_F(JsonSaveTest, SavingTwiceLeavesTheSecondRecordAndKeepsTheFirstAsBackup) {
 
 TEST_F(JsonSaveTest, AMissingFileLoadsAsMissingAndTheFirstSaveCreatesTheFolder) {
     EXPECT_TRUE(Save().JsonLoad<Progress>("Record").IsMissing());
-    EXPECT_EQ(Save().JsonLoadRecovering<Progress>("Record"), std::nullopt);
+    EXPECT_TRUE(Save().JsonLoadRecovering<Progress>("Record").IsMissing());
     EXPECT_FALSE(std::filesystem::exists(Temp() / "Save"));
 
     ASSERT_EQ(Save().JsonSave("Record", Sample(1)), std::nullopt);
@@ -85,17 +87,19 @@ TEST_F(JsonSaveTest, ADamagedFileIsReportedNamingIt) {
     }
 }
 
-TEST_F(JsonSaveTest, RecoveringKeepsTheDamagedFileAsideAndReadsTheBackup) {
+TEST_F(JsonSaveTest, RecoveringKeepsTheDamagedFileAsideAndWritesTheBackupBack) {
     LogCapture log;
     ASSERT_EQ(Save().JsonSave("Record", Sample(1)), std::nullopt);
     ASSERT_EQ(Save().JsonSave("Record", Sample(2)), std::nullopt);
     const std::string damaged = "garbage";
     Put(Save().JsonPath("Record"), damaged);
+    const std::string backup = Slurp(Save().BackupPath("Record"));
 
     auto recovered = Save().JsonLoadRecovering<Progress>("Record");
-    ASSERT_TRUE(recovered.has_value());
-    EXPECT_EQ(*recovered, Sample(1));
-    EXPECT_FALSE(std::filesystem::exists(Save().JsonPath("Record")));
+    ASSERT_TRUE(recovered.IsLoaded()) << recovered.Error();
+    EXPECT_EQ(recovered.Value(), Sample(1));
+    EXPECT_EQ(Slurp(Save().JsonPath("Record")), backup);
+    EXPECT_EQ(Slurp(Save().BackupPath("Record")), backup);
     int kept = 0;
     for (const auto& entry : std::filesystem::directory_iterator(Temp() / "Save")) {
         if (entry.path().filename().string().starts_with("Record.json.damaged-")) {
@@ -113,7 +117,7 @@ TEST_F(JsonSaveTest, RecoveringWithNoReadableCopyStartsAfreshAndOverwritesNothin
     Put(Save().BackupPath("Record"), "more garbage");
     LogCapture log;
 
-    EXPECT_EQ(Save().JsonLoadRecovering<Progress>("Record"), std::nullopt);
+    EXPECT_TRUE(Save().JsonLoadRecovering<Progress>("Record").IsMissing());
     EXPECT_FALSE(std::filesystem::exists(Save().JsonPath("Record")));
     EXPECT_FALSE(std::filesystem::exists(Save().BackupPath("Record")));
     ASSERT_EQ(Save().JsonSave("Record", Sample(3)), std::nullopt);
@@ -124,6 +128,87 @@ TEST_F(JsonSaveTest, RecoveringWithNoReadableCopyStartsAfreshAndOverwritesNothin
     }
     EXPECT_EQ(files, 3u) << "both damaged copies kept beside the new record";
     EXPECT_GE(log.Errors().size(), 2u);
+}
+
+// Every file in the save folder with its content, to see that nothing was touched.
+std::map<std::string, std::string> FolderContent(const std::filesystem::path& folder) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        files[entry.path().filename().string()] =
+            entry.is_regular_file() ? Slurp(entry.path()) : std::string("<folder>");
+    }
+    return files;
+}
+
+// A readable backup is written back whatever happened to the record, and a copy the key cannot
+// open blocks the load without touching any file.
+TEST_F(JsonSaveTest, RecoveringWritesAReadableBackupBackAndNeverTouchesWhatTheKeyCannotOpen) {
+    const auto record = Save().JsonPath("Record");
+    const struct {
+        const char* what;
+        std::function<void()> damage;
+        bool blocked;
+    } cases[] = {
+        {"garbage", [&] { Put(record, "garbage"); }, false},
+        {"deleted", [&] { std::filesystem::remove(record); }, false},
+        {"a folder in its place",
+         [&] {
+             std::filesystem::remove(record);
+             std::filesystem::create_directories(record / "inside");
+         },
+         false},
+        {"a valid record of the wrong shape",
+         [&] { Put(record, Rijndael::RijndaelEncrypt("{}", TestKey)); }, false},
+        {"both copies under another key",
+         [&] {
+             const std::string other = "fedcba9876543210";
+             Put(record, Rijndael::RijndaelEncrypt(nlohmann::json(Sample(2)).dump(), other));
+             Put(Save().BackupPath("Record"),
+                 Rijndael::RijndaelEncrypt(nlohmann::json(Sample(1)).dump(), other));
+         },
+         true},
+        {"no usable key", [&] { Save().Key.clear(); }, true},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.what);
+        std::filesystem::remove_all(Temp() / "Save");
+        Save().Key = TestKey;
+        ASSERT_EQ(Save().JsonSave("Record", Sample(1)), std::nullopt);
+        ASSERT_EQ(Save().JsonSave("Record", Sample(2)), std::nullopt);
+        entry.damage();
+        const auto before = FolderContent(Temp() / "Save");
+
+        LogCapture log;
+        auto recovered = Save().JsonLoadRecovering<Progress>("Record");
+        if (entry.blocked) {
+            ASSERT_TRUE(recovered.IsBlocked());
+            EXPECT_FALSE(recovered.Error().empty());
+            EXPECT_EQ(FolderContent(Temp() / "Save"), before);
+            continue;
+        }
+        ASSERT_TRUE(recovered.IsLoaded()) << recovered.Error();
+        EXPECT_EQ(recovered.Value(), Sample(1));
+        EXPECT_TRUE(log.Contains("from its backup"));
+        // Written back: a plain load finds the record, and the next saves keep it as backup.
+        auto again = Save().JsonLoad<Progress>("Record");
+        ASSERT_TRUE(again.IsLoaded()) << again.Error();
+        EXPECT_EQ(again.Value(), Sample(1));
+        ASSERT_EQ(Save().JsonSave("Record", Sample(3)), std::nullopt);
+        ASSERT_EQ(Save().JsonSave("Record", Sample(4)), std::nullopt);
+        EXPECT_EQ(Save().JsonLoad<Progress>("Record").Value(), Sample(4));
+    }
+}
+
+// The warning names the error of the step that failed, not of its clean-up.
+TEST_F(JsonSaveTest, ABackupThatCannotBeKeptIsReportedWithItsCause) {
+    ASSERT_EQ(Save().JsonSave("Record", Sample(1)), std::nullopt);
+    std::filesystem::create_directories(Save().BackupPath("Record") / "inside");
+    LogCapture log;
+    ASSERT_EQ(Save().JsonSave("Record", Sample(2)), std::nullopt);
+    const auto warnings = log.Messages(Engine::LogType::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find(Save().BackupPath("Record").string()), std::string::npos);
+    EXPECT_EQ(warnings[0].find("Success"), std::string::npos) << warnings[0];
 }
 
 TEST_F(JsonSaveTest, WithoutAValidKeyNothingIsWritten) {

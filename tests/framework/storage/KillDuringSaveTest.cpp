@@ -49,9 +49,15 @@ TEST_F(KillDuringSaveTest, ARecordKilledMidSaveStillLoadsOldOrNew) {
         EXPECT_EQ(loaded.Value().Tags, record.Tags);
         lastSeen = loaded.Value().Level;
         auto backup = Save().JsonLoadRecovering<Progress>("Record");
-        ASSERT_TRUE(backup.has_value());
+        ASSERT_TRUE(backup.IsLoaded()) << backup.Error();
     }
     EXPECT_GT(lastSeen, 0) << "the children saved nothing before being killed";
+    // The killed children's temporary files go with the next save of the same file.
+    ASSERT_EQ(Save().JsonSave("Record", record), std::nullopt);
+    for (const auto& entry : std::filesystem::directory_iterator(Temp() / "Save")) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << entry.path();
+    }
 }
 
 }  // namespace

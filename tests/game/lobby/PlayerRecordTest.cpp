@@ -16,7 +16,7 @@ namespace {
 using PlayerRecordTest = Testing::StorageTest;
 
 TEST_F(PlayerRecordTest, AFirstLaunchCreatesARecordForTheDevice) {
-    UserData record = PlayerRecord::Load(Save(), "ANDROID-abc");
+    UserData record = PlayerRecord::Load(Save(), "ANDROID-abc").Take();
     EXPECT_EQ(record.PlayerId, "ANDROID-abc");
     EXPECT_EQ(record.Coin, 800);
     EXPECT_FALSE(std::filesystem::exists(Save().JsonPath(PlayerRecord::FileName)));
@@ -29,7 +29,7 @@ TEST_F(PlayerRecordTest, ASavedRecordLoadsBackEqualKeepingItsIdentity) {
     record.AddShowAdTimesByCarId(2);
     record.LastPlayTime = 638'500'000'000'000'000;
     ASSERT_TRUE(PlayerRecord::Save(Save(), record));
-    const UserData loaded = PlayerRecord::Load(Save(), "ANDROID-other");
+    const UserData loaded = PlayerRecord::Load(Save(), "ANDROID-other").Take();
     EXPECT_EQ(loaded, record);
     EXPECT_EQ(loaded.PlayerId, "ANDROID-abc");
 
@@ -47,14 +47,28 @@ TEST_F(PlayerRecordTest, ADamagedRecordFallsBackToTheBackupThenToANewRecord) {
     Testing::Put(Save().JsonPath("UserData"), "damaged");
 
     Testing::LogCapture log;
-    EXPECT_EQ(PlayerRecord::Load(Save(), "ANDROID-abc"), first);
+    EXPECT_EQ(PlayerRecord::Load(Save(), "ANDROID-abc").Take(), first);
     EXPECT_TRUE(log.Contains(Save().JsonPath("UserData").string()));
 
     Testing::Put(Save().JsonPath("UserData"), "damaged again");
     Testing::Put(Save().BackupPath("UserData"), "and the backup too");
-    const UserData fresh = PlayerRecord::Load(Save(), "ANDROID-abc");
+    const UserData fresh = PlayerRecord::Load(Save(), "ANDROID-abc").Take();
     EXPECT_EQ(fresh.Coin, 800);
     EXPECT_NE(fresh.PlayerName, first.PlayerName);
+}
+
+// An id-less record (older ones stored it as null) gets the device's id at load, and is
+// written with the id as a text.
+TEST_F(PlayerRecordTest, ARecordWithoutAnIdGetsOneAtLoad) {
+    nlohmann::json stored = nlohmann::ordered_json(PlayerRecord::Create(""));
+    EXPECT_EQ(stored["PlayerId"], "");
+    stored["PlayerId"] = nullptr;
+    Testing::Put(
+        Save().JsonPath(PlayerRecord::FileName),
+        QuorvelFramework::Runtime::Rijndael::RijndaelEncrypt(stored.dump(), Testing::TestKey));
+    auto loaded = PlayerRecord::Load(Save(), "ANDROID-new");
+    ASSERT_TRUE(loaded.IsLoaded()) << loaded.Error();
+    EXPECT_EQ(loaded.Value().PlayerId, "ANDROID-new");
 }
 
 // Replays the damaged player records: each one loads or is reported damaged, never more.

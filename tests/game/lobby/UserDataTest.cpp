@@ -1,3 +1,4 @@
+#include <climits>
 #include <limits>
 #include <string>
 
@@ -76,22 +77,56 @@ TEST(UserDataTest, StoredFormHasTheRecordsMemberNamesInOrder) {
     record.TutorialDone = true;
     EXPECT_EQ(nlohmann::ordered_json(record).dump(),
               R"({"Coin":1200,"BestScore":350,"N2OSystemLevel":2,"PropellerLevel":0,)"
-              R"("OfflineEarnLevel":0,"CarId":0,"LastPlayTime":0,"PlayerId":null,)"
+              R"("OfflineEarnLevel":0,"CarId":0,"LastPlayTime":0,"PlayerId":"",)"
               R"("PlayerName":"Player_x","UnlockCars":[0,15],"AlreadyWatchAdCount":)"
               R"([{"Id":2,"AdCount":1}],"TutorialDone":true,"GameCount":0,"HasModifyName":false})");
     record.PlayerId = "ANDROID-1";
     EXPECT_EQ(nlohmann::json(nlohmann::ordered_json(record)).get<UserData>(), record);
 }
 
-TEST(UserDataTest, ReadingToleratesMissingMembersButNotWrongOnes) {
-    const UserData sparse = nlohmann::json::parse(R"({"Coin":5,"Unknown":[1]})").get<UserData>();
-    EXPECT_EQ(sparse.Coin, 5);
-    EXPECT_TRUE(sparse.UnlockCars.empty());
-    EXPECT_TRUE(sparse.PlayerName.empty());
-    for (const char* bad : {R"({"Coin":"5"})", R"({"CarId":4294967296})", R"({"UnlockCars":3})",
-                            R"({"UnlockCars":[1.5]})", R"({"AlreadyWatchAdCount":[7]})",
-                            R"({"TutorialDone":1})", R"([1,2])"}) {
-        EXPECT_ANY_THROW(nlohmann::json::parse(bad).get<UserData>()) << bad;
+TEST(UserDataTest, CountersStopAtTheirLargestValue) {
+    UserData record;
+    record.SaveAction = [] {};
+    record.GameCount = INT32_MAX;
+    record.AlreadyWatchAdCount = {{4, INT32_MAX}};
+    record.CountGame();
+    EXPECT_EQ(record.GameCount, INT32_MAX);
+    EXPECT_EQ(record.AddShowAdTimesByCarId(4), INT32_MAX);
+    record.GameCount = 0;
+    record.CountGame();
+    EXPECT_EQ(record.GameCount, 1);
+}
+
+// A record holds every member a new record writes; only the player id may be absent.
+TEST(UserDataTest, ReadingNeedsEveryMemberButThePlayerIdAndRefusesWrongOnes) {
+    const nlohmann::json full = nlohmann::ordered_json(UserData());
+    EXPECT_EQ(full.get<UserData>().Coin, 800);
+    for (const char* optional : {"PlayerId"}) {
+        nlohmann::json without = full;
+        without.erase(optional);
+        EXPECT_NO_THROW(without.get<UserData>()) << optional;
+        without[optional] = nullptr;
+        EXPECT_NO_THROW(without.get<UserData>()) << optional;
+    }
+    for (const auto& member : full.items()) {
+        if (member.key() == "PlayerId") {
+            continue;
+        }
+        nlohmann::json without = full;
+        without.erase(member.key());
+        EXPECT_ANY_THROW(without.get<UserData>()) << "without " << member.key();
+        without[member.key()] = nullptr;
+        EXPECT_ANY_THROW(without.get<UserData>()) << member.key() << " null";
+    }
+    EXPECT_ANY_THROW(nlohmann::json::parse("{}").get<UserData>());
+    EXPECT_ANY_THROW(nlohmann::json::parse("[1,2]").get<UserData>());
+    for (const char* bad :
+         {R"({"Coin":"5"})", R"({"CarId":4294967296})", R"({"UnlockCars":3})",
+          R"({"UnlockCars":[1.5]})", R"({"AlreadyWatchAdCount":[7]})",
+          R"({"AlreadyWatchAdCount":[{"Id":1}]})", R"({"TutorialDone":1})", R"({"PlayerId":7})"}) {
+        nlohmann::json broken = full;
+        broken.update(nlohmann::json::parse(bad));
+        EXPECT_ANY_THROW(broken.get<UserData>()) << bad;
     }
 }
 

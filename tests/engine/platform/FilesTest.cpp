@@ -1,0 +1,73 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "engine/platform/Files.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void Put(const fs::path& file, const std::string& content) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+}
+
+// Whatever stands at the path, reading reports it as a failure naming the file; it never
+// throws.
+TEST(Files, ReadAllReportsEveryUnreadableFileByName) {
+    Testing::TempDir folder;
+    Put(folder / "file", std::string("a\0b", 3));
+    fs::create_directories(folder / "folder" / "inside");
+    const struct {
+        fs::path file;
+        const char* problem;
+    } cases[] = {
+        {folder / "missing", "No such file"},
+        {folder / "folder", "a folder stands where the file belongs"},
+        // Reading a process's own memory from offset 0 fails with an I/O error.
+        {"/proc/self/mem", "Input/output error"},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.file.string());
+        std::string error;
+        EXPECT_EQ(Engine::Files::ReadAll(entry.file, &error), std::nullopt);
+        EXPECT_NE(error.find(entry.file.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(entry.problem), std::string::npos) << error;
+    }
+    EXPECT_EQ(Engine::Files::ReadAll(folder / "file"), std::string("a\0b", 3));
+}
+
+// What a killed writer left beside a file goes at the next write of that file; what a running
+// process is writing, and other files, stay.
+TEST(Files, WritingAFileRemovesTheLeftoversOfEarlierRuns) {
+    Testing::TempDir folder;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const fs::path file = folder / "Record.json";
+    const std::string dead = "Record.json.tmp-" + std::to_string(child);
+    const std::string running = "Record.json.tmp-" + std::to_string(::getppid());
+    for (const std::string& name :
+         {dead, running, std::string("Record.json.part"), std::string("Other.json.tmp-1")}) {
+        Put(folder / name, "leftover");
+    }
+
+    ASSERT_EQ(Engine::Files::WriteAtomically(file, "new"), std::nullopt);
+    EXPECT_FALSE(fs::exists(folder / dead));
+    EXPECT_FALSE(fs::exists(folder / "Record.json.part"));
+    EXPECT_TRUE(fs::exists(folder / running));
+    EXPECT_TRUE(fs::exists(folder / "Other.json.tmp-1"));
+    EXPECT_EQ(Engine::Files::ReadAll(file), "new");
+}
+
+}  // namespace
