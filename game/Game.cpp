@@ -9,7 +9,6 @@
 #include "framework/storage/SaveComponent.hpp"
 #include "game/BuildConfiguration.hpp"
 #include "game/ConstantSetting.hpp"
-#include "game/LaunchServices.hpp"
 #include "game/SplashComponent.hpp"
 
 namespace Skarden {
@@ -58,55 +57,71 @@ void FillProvidedSlot(GameSlot<T>& slot) {
     }
 }
 
-// A slot whose component type is not part of the game yet stays empty; when the type lands,
-// its slot is filled with FillSlot instead.
-template <class T>
-void KeepSlotEmpty(const GameSlot<T>& slot) {
-    Log::Warning("Game slot '{0}' is empty: its component is not built yet.", slot.Name());
+// A part's slot takes the component of the scene that implements the part; a PartSlot
+// without one holds its stand-in.
+template <class Slot>
+void FillPart(Slot& slot, const Engine::Scene& scene) {
+    slot.FillFrom(scene);
+    if (slot.Filled()) {
+        Log::Info("Game slot '{0}' filled.", slot.Name());
+    } else if constexpr (requires { slot.StandIn(); }) {
+        Log::Info("Game slot '{0}' holds its stand-in: its component is not built yet.",
+                  slot.Name());
+    } else {
+        Log::Warning("Game slot '{0}' is empty: no component of the scene implements it.",
+                     slot.Name());
+    }
 }
 
 }  // namespace
 
 void Game::OnStart() {
-    InitBuiltinComponents();
-    InitCustomComponents();
+    InitBuiltinComponents(GetScene());
+    InitCustomComponents(GetScene());
     Launcher();
     if (LauncherCallback) {
         LauncherCallback();
     }
 }
 
-void Game::InitBuiltinComponents() {
+void Game::InitBuiltinComponents(const Engine::Scene& scene) {
     FillSlot(s_Setting);
-    KeepSlotEmpty(s_Localization);
-    KeepSlotEmpty(s_Ads);
-    KeepSlotEmpty(s_ObjectPool);
-    KeepSlotEmpty(s_Dialog);
+    FillPart(s_Localization, scene);
+    FillPart(s_Ads, scene);
+    FillPart(s_ObjectPool, scene);
+    FillPart(s_Dialog, scene);
     FillSlot(s_Save);
-    KeepSlotEmpty(s_Audio);
+    FillPart(s_Audio, scene);
     FillSlot(s_Server);
     FillSlot(s_Splash);
-    KeepSlotEmpty(s_Notification);
-    KeepSlotEmpty(s_Toast);
-    KeepSlotEmpty(s_Debugger);
+    FillPart(s_Notification, scene);
+    FillPart(s_Toast, scene);
+    FillPart(s_Debugger, scene);
 }
 
-void Game::InitCustomComponents() {
-    KeepSlotEmpty(s_Chunk);
+void Game::InitCustomComponents(const Engine::Scene& scene) {
+    FillPart(s_Chunk, scene);
     FillProvidedSlot(s_CentralControl);
-    KeepSlotEmpty(s_HUD);
-    KeepSlotEmpty(s_Lobby);
-    KeepSlotEmpty(s_Ruler);
-    KeepSlotEmpty(s_Effect);
-    KeepSlotEmpty(s_BestScore);
-    KeepSlotEmpty(s_DynamicObjectSpawn);
-    KeepSlotEmpty(s_Light);
+    FillPart(s_HUD, scene);
+    FillPart(s_Lobby, scene);
+    FillPart(s_Ruler, scene);
+    FillPart(s_Effect, scene);
+    FillPart(s_BestScore, scene);
+    FillPart(s_DynamicObjectSpawn, scene);
+    FillPart(s_Light, scene);
     FillProvidedSlot(s_Data);
-    KeepSlotEmpty(s_Environment);
+    FillPart(s_Environment, scene);
+    FillPart(s_CarStateHud, scene);
+    FillPart(s_Tutorials, scene);
+    FillPart(s_CameraShake, scene);
+    FillPart(s_Device, scene);
+    FillPart(s_Channel, scene);
 }
 
 void Game::Launcher() {
-    LaunchServices::SetUpLanguage();
+    if (QuorvelFramework::Runtime::LocalizationPart* localization = Localization()) {
+        localization->SetUpLanguage();
+    }
     InitChannelAndSdk(BuildConfiguration::Instance(),
                       QuorvelFramework::Runtime::Utility::Platform::IsiOS);
     // The server client lives in the framework, which cannot read the game's configuration.
@@ -118,7 +133,10 @@ void Game::Launcher() {
 
 void Game::InitChannelAndSdk(const BuildConfiguration& configuration, bool runsOnIos) {
     Engine::Log::SetEnabled(configuration.ShowLog);
-    LaunchServices::JudgeDevice();
+    QuorvelFramework::Runtime::DevicePart* device = Device();
+    if (device != nullptr) {
+        device->JudgeDevice();
+    }
     s_MarketPlatform = runsOnIos ? ::Skarden::MarketPlatform::IOS : configuration.MarketPlatform;
     Log::Info("Build {0} for channel {1}.", configuration.VersionCode(), s_MarketPlatform);
     switch (s_MarketPlatform) {
@@ -131,26 +149,33 @@ void Game::InitChannelAndSdk(const BuildConfiguration& configuration, bool runsO
                     "The build configuration has no application id for channel {0}; "
                     "the channel service is not started.",
                     s_MarketPlatform);
-            } else {
-                LaunchServices::StartChannel(s_MarketPlatform, appId);
+            } else if (ChannelPart* channel = Channel()) {
+                channel->Start(s_MarketPlatform, appId);
             }
             break;
         default:
             break;
     }
-    LaunchServices::StartAnalytics();
+    if (device != nullptr) {
+        device->StartAnalytics();
+    }
 }
 
 void Game::InitSettingConfig() {
-    QuorvelFramework::Runtime::SettingComponent* setting = Setting();
-    if (setting == nullptr) {
+    // Without the settings component (its slot's warning said so) nothing is stored to apply.
+    if (!s_Setting.Filled()) {
         return;
     }
+    QuorvelFramework::Runtime::SettingComponent* setting = Setting();
     namespace Keys = Constant::Setting;
     const float music = setting->GetFloat(Keys::MusicVolume, Keys::DefaultMusicVolume);
     const float sound = setting->GetFloat(Keys::SoundVolume, Keys::DefaultSoundVolume);
-    LaunchServices::ApplyVolumes(music, sound);
-    LaunchServices::SetVibration(setting->GetBool(Keys::Vibration, Keys::DefaultVibration));
+    if (QuorvelFramework::Runtime::AudioPart* audio = Audio()) {
+        audio->ApplyVolumes(music, sound);
+    }
+    if (QuorvelFramework::Runtime::DevicePart* device = Device()) {
+        device->SetVibration(setting->GetBool(Keys::Vibration, Keys::DefaultVibration));
+    }
 }
 
 void Game::Pause() {

@@ -4,38 +4,45 @@
 #include <limits>
 
 #include "engine/scene/Component.hpp"
+#include "framework/parts/AdsPart.hpp"
+#include "framework/parts/AudioPart.hpp"
+#include "framework/parts/CameraShakePart.hpp"
+#include "framework/parts/DebuggerPart.hpp"
+#include "framework/parts/DevicePart.hpp"
+#include "framework/parts/DialogPart.hpp"
+#include "framework/parts/LocalizationPart.hpp"
+#include "framework/parts/NotificationPart.hpp"
+#include "framework/parts/ObjectPoolPart.hpp"
+#include "framework/parts/ToastPart.hpp"
 #include "game/GameSlot.hpp"
 #include "game/MarketPlatform.hpp"
+#include "game/parts/BestScorePart.hpp"
+#include "game/parts/CarStateHudPart.hpp"
+#include "game/parts/ChannelPart.hpp"
+#include "game/parts/ChunkPart.hpp"
+#include "game/parts/DynamicObjectSpawnPart.hpp"
+#include "game/parts/EffectPart.hpp"
+#include "game/parts/EnvironmentPart.hpp"
+#include "game/parts/HudPart.hpp"
+#include "game/parts/LightPart.hpp"
+#include "game/parts/LobbyPart.hpp"
+#include "game/parts/RulerPart.hpp"
+#include "game/parts/TutorialsPart.hpp"
 
 namespace QuorvelFramework::Runtime {
 class SettingComponent;
-class LocalizationComponent;
-class AdsComponent;
-class ObjectPoolComponent;
-class DialogComponent;
 class SaveComponent;
-class AudioComponent;
-class NotificationComponent;
-class ToastComponent;
-class DebugComponent;
 class ServerComponent;
 }  // namespace QuorvelFramework::Runtime
 
 namespace Skarden {
 
 class SplashComponent;
-class NewChunkComponent;
 class CentralControlComponent;
-class HUDComponent;
-class LobbyComponent;
-class RulerComponent;
-class EffectComponent;
-class BestScoreComponent;
-class DynamicObjectSpawnComponent;
-class LightComponent;
 class DataComponent;
-class EnvironmentComponent;
 struct BuildConfiguration;
+
+namespace Runtime = QuorvelFramework::Runtime;
 
 // The game's hub, placed once in the main scene. Its first-run step comes before every other
 // component's (creation steps have all run by then, so the registry is complete): it copies
@@ -48,45 +55,48 @@ class Game final : public Engine::Component {
     static constexpr int kStartOrder = std::numeric_limits<int>::min();
     int StartOrder() const override { return kStartOrder; }
 
-    // Built-in framework components, in the order they are filled.
-    static QuorvelFramework::Runtime::SettingComponent* Setting() { return s_Setting.Get(); }
-    static QuorvelFramework::Runtime::LocalizationComponent* Localization() {
-        return s_Localization.Get();
-    }
-    static QuorvelFramework::Runtime::AdsComponent* Ads() { return s_Ads.Get(); }
-    static QuorvelFramework::Runtime::ObjectPoolComponent* ObjectPool() {
-        return s_ObjectPool.Get();
-    }
-    static QuorvelFramework::Runtime::DialogComponent* Dialog() { return s_Dialog.Get(); }
-    static QuorvelFramework::Runtime::SaveComponent* Save() { return s_Save.Get(); }
-    static QuorvelFramework::Runtime::AudioComponent* Audio() { return s_Audio.Get(); }
-    static QuorvelFramework::Runtime::ServerComponent* Server() { return s_Server.Get(); }
+    // Built-in framework components, in the order they are filled. A slot of a part (an
+    // interface from framework/parts or game/parts) holds the part's stand-in until its
+    // component is built; see PartSlot.
+    static Runtime::SettingComponent* Setting() { return s_Setting.Get(); }
+    static Runtime::LocalizationPart* Localization() { return s_Localization.Get(); }
+    static Runtime::AdsPart* Ads() { return s_Ads.Get(); }
+    static Runtime::ObjectPoolPart* ObjectPool() { return s_ObjectPool.Get(); }
+    static Runtime::DialogPart* Dialog() { return s_Dialog.Get(); }
+    static Runtime::SaveComponent* Save() { return s_Save.Get(); }
+    static Runtime::AudioPart* Audio() { return s_Audio.Get(); }
+    static Runtime::ServerComponent* Server() { return s_Server.Get(); }
     static SplashComponent* Splash() { return s_Splash.Get(); }
-    static QuorvelFramework::Runtime::NotificationComponent* Notification() {
-        return s_Notification.Get();
-    }
-    static QuorvelFramework::Runtime::ToastComponent* Toast() { return s_Toast.Get(); }
-    static QuorvelFramework::Runtime::DebugComponent* Debugger() { return s_Debugger.Get(); }
+    static Runtime::NotificationPart* Notification() { return s_Notification.Get(); }
+    static Runtime::ToastPart* Toast() { return s_Toast.Get(); }
+    static Runtime::DebuggerPart* Debugger() { return s_Debugger.Get(); }
 
     // Game components, in the order they are filled.
-    static NewChunkComponent* Chunk() { return s_Chunk.Get(); }
+    static ChunkPart* Chunk() { return s_Chunk.Get(); }
     static CentralControlComponent* CentralControl() { return s_CentralControl.Get(); }
-    static HUDComponent* HUD() { return s_HUD.Get(); }
-    static LobbyComponent* Lobby() { return s_Lobby.Get(); }
-    static RulerComponent* Ruler() { return s_Ruler.Get(); }
-    static EffectComponent* Effect() { return s_Effect.Get(); }
-    static BestScoreComponent* BestScore() { return s_BestScore.Get(); }
-    static DynamicObjectSpawnComponent* DynamicObjectSpawn() { return s_DynamicObjectSpawn.Get(); }
-    static LightComponent* Light() { return s_Light.Get(); }
+    static HudPart* HUD() { return s_HUD.Get(); }
+    static LobbyPart* Lobby() { return s_Lobby.Get(); }
+    static RulerPart* Ruler() { return s_Ruler.Get(); }
+    static EffectPart* Effect() { return s_Effect.Get(); }
+    static BestScorePart* BestScore() { return s_BestScore.Get(); }
+    static DynamicObjectSpawnPart* DynamicObjectSpawn() { return s_DynamicObjectSpawn.Get(); }
+    static LightPart* Light() { return s_Light.Get(); }
     static DataComponent* Data() { return s_Data.Get(); }
-    static EnvironmentComponent* Environment() { return s_Environment.Get(); }
+    static EnvironmentPart* Environment() { return s_Environment.Get(); }
+
+    // Parts the game reaches through the hub until their owners hold them: the panel that
+    // travels with the car and its tutorial overlay, the camera shake, the device services and
+    // the store channel. Filled after the game components.
+    static CarStateHudPart* CarStateHud() { return s_CarStateHud.Get(); }
+    static TutorialsPart* Tutorials() { return s_Tutorials.Get(); }
+    static Runtime::CameraShakePart* CameraShake() { return s_CameraShake.Get(); }
+    static Runtime::DevicePart* Device() { return s_Device.Get(); }
+    static ChannelPart* Channel() { return s_Channel.Get(); }
 
     // The slots of component types that live in libraries above the hub: the library that
     // defines the type provides the slot (GameSlot::Provide) when it registers its components.
     static GameSlot<CentralControlComponent>& CentralControlSlot() { return s_CentralControl; }
-    static GameSlot<QuorvelFramework::Runtime::SettingComponent>& SettingSlot() {
-        return s_Setting;
-    }
+    static GameSlot<Runtime::SettingComponent>& SettingSlot() { return s_Setting; }
     static GameSlot<DataComponent>& DataSlot() { return s_Data; }
 
     // The distribution channel of this run: None until the start sequence decides it.
@@ -108,37 +118,46 @@ class Game final : public Engine::Component {
     void OnStart() override;
 
   private:
-    static void InitBuiltinComponents();
-    static void InitCustomComponents();
+    static void InitBuiltinComponents(const Engine::Scene& scene);
+    static void InitCustomComponents(const Engine::Scene& scene);
     static void Launcher();
     static void InitSettingConfig();
 
-    static inline GameSlot<QuorvelFramework::Runtime::SettingComponent> s_Setting{"Setting"};
-    static inline GameSlot<QuorvelFramework::Runtime::LocalizationComponent> s_Localization{
+    // The slots. A part's component lands by turning its PartSlot<Part, StandIn> here into a
+    // GameSlot<Part> and deleting the stand-in; nothing else changes.
+    static inline GameSlot<Runtime::SettingComponent> s_Setting{"Setting"};
+    static inline PartSlot<Runtime::LocalizationPart, Runtime::LocalizationStandIn> s_Localization{
         "Localization"};
-    static inline GameSlot<QuorvelFramework::Runtime::AdsComponent> s_Ads{"Ads"};
-    static inline GameSlot<QuorvelFramework::Runtime::ObjectPoolComponent> s_ObjectPool{
+    static inline PartSlot<Runtime::AdsPart, Runtime::AdsStandIn> s_Ads{"Ads"};
+    static inline PartSlot<Runtime::ObjectPoolPart, Runtime::ObjectPoolStandIn> s_ObjectPool{
         "ObjectPool"};
-    static inline GameSlot<QuorvelFramework::Runtime::DialogComponent> s_Dialog{"Dialog"};
-    static inline GameSlot<QuorvelFramework::Runtime::SaveComponent> s_Save{"Save"};
-    static inline GameSlot<QuorvelFramework::Runtime::AudioComponent> s_Audio{"Audio"};
-    static inline GameSlot<QuorvelFramework::Runtime::ServerComponent> s_Server{"Server"};
+    static inline PartSlot<Runtime::DialogPart, Runtime::DialogStandIn> s_Dialog{"Dialog"};
+    static inline GameSlot<Runtime::SaveComponent> s_Save{"Save"};
+    static inline PartSlot<Runtime::AudioPart, Runtime::AudioStandIn> s_Audio{"Audio"};
+    static inline GameSlot<Runtime::ServerComponent> s_Server{"Server"};
     static inline GameSlot<SplashComponent> s_Splash{"Splash"};
-    static inline GameSlot<QuorvelFramework::Runtime::NotificationComponent> s_Notification{
+    static inline PartSlot<Runtime::NotificationPart, Runtime::NotificationStandIn> s_Notification{
         "Notification"};
-    static inline GameSlot<QuorvelFramework::Runtime::ToastComponent> s_Toast{"Toast"};
-    static inline GameSlot<QuorvelFramework::Runtime::DebugComponent> s_Debugger{"Debugger"};
-    static inline GameSlot<NewChunkComponent> s_Chunk{"Chunk"};
+    static inline PartSlot<Runtime::ToastPart, Runtime::ToastStandIn> s_Toast{"Toast"};
+    static inline PartSlot<Runtime::DebuggerPart, Runtime::DebuggerStandIn> s_Debugger{"Debugger"};
+    static inline PartSlot<ChunkPart, ChunkStandIn> s_Chunk{"Chunk"};
     static inline GameSlot<CentralControlComponent> s_CentralControl{"CentralControl"};
-    static inline GameSlot<HUDComponent> s_HUD{"HUD"};
-    static inline GameSlot<LobbyComponent> s_Lobby{"Lobby"};
-    static inline GameSlot<RulerComponent> s_Ruler{"Ruler"};
-    static inline GameSlot<EffectComponent> s_Effect{"Effect"};
-    static inline GameSlot<BestScoreComponent> s_BestScore{"BestScore"};
-    static inline GameSlot<DynamicObjectSpawnComponent> s_DynamicObjectSpawn{"DynamicObjectSpawn"};
-    static inline GameSlot<LightComponent> s_Light{"Light"};
+    static inline PartSlot<HudPart, HudStandIn> s_HUD{"HUD"};
+    static inline PartSlot<LobbyPart, LobbyStandIn> s_Lobby{"Lobby"};
+    static inline PartSlot<RulerPart, RulerStandIn> s_Ruler{"Ruler"};
+    static inline PartSlot<EffectPart, EffectStandIn> s_Effect{"Effect"};
+    static inline PartSlot<BestScorePart, BestScoreStandIn> s_BestScore{"BestScore"};
+    static inline PartSlot<DynamicObjectSpawnPart, DynamicObjectSpawnStandIn> s_DynamicObjectSpawn{
+        "DynamicObjectSpawn"};
+    static inline PartSlot<LightPart, LightStandIn> s_Light{"Light"};
     static inline GameSlot<DataComponent> s_Data{"Data"};
-    static inline GameSlot<EnvironmentComponent> s_Environment{"Environment"};
+    static inline PartSlot<EnvironmentPart, EnvironmentStandIn> s_Environment{"Environment"};
+    static inline PartSlot<CarStateHudPart, CarStateHudStandIn> s_CarStateHud{"CarStateHud"};
+    static inline PartSlot<TutorialsPart, TutorialsStandIn> s_Tutorials{"Tutorials"};
+    static inline PartSlot<Runtime::CameraShakePart, Runtime::CameraShakeStandIn> s_CameraShake{
+        "CameraShake"};
+    static inline PartSlot<Runtime::DevicePart, Runtime::DeviceStandIn> s_Device{"Device"};
+    static inline PartSlot<ChannelPart, ChannelStandIn> s_Channel{"Channel"};
     static inline ::Skarden::MarketPlatform s_MarketPlatform = ::Skarden::MarketPlatform::None;
 };
 

@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "engine/scene/Component.hpp"
 #include "engine/scene/Object.hpp"
+#include "engine/scene/Scene.hpp"
 #include "framework/core/Game.hpp"
 
 namespace Skarden {
@@ -50,11 +52,48 @@ class GameSlot {
         }
     }
 
+    // For a part (one of the interfaces in game/parts and framework/parts): fill with the first
+    // component of the scene that implements it, on an active object or not. A part's
+    // component need not be a registered framework component, and the hub need not know its
+    // type.
+    void FillFrom(const Engine::Scene& scene) {
+        m_Component = nullptr;
+        m_Id = {};
+        for (T* part : scene.template FindComponents<T>(true)) {
+            if (auto* component = dynamic_cast<Engine::Component*>(part)) {
+                m_Component = part;
+                m_Id = component->Id();
+                return;
+            }
+        }
+    }
+
   private:
     std::string_view m_Name;
     T* m_Component = nullptr;
     Engine::ObjectId m_Id;
     void (*m_Provider)(GameSlot&) = nullptr;
+};
+
+// The slot of a part whose component is not built yet: it reads as the part's stand-in (which
+// only says once that it was asked) until a component of the scene implements the part. When
+// that component lands, this slot's declaration in the hub becomes a GameSlot<Part> and the
+// stand-in is deleted, so a missing component is an error again instead of a quiet stand-in.
+template <class Part, class PartStandIn>
+class PartSlot : public GameSlot<Part> {
+  public:
+    using GameSlot<Part>::GameSlot;
+
+    Part* Get() { return this->Filled() ? GameSlot<Part>::Get() : &m_StandIn; }
+    const PartStandIn& StandIn() const { return m_StandIn; }
+    // Filling starts a new scene's run, which hears the stand-in's one line again.
+    void FillFrom(const Engine::Scene& scene) {
+        m_StandIn.Forget();
+        GameSlot<Part>::FillFrom(scene);
+    }
+
+  private:
+    PartStandIn m_StandIn;
 };
 
 }  // namespace Skarden

@@ -7,7 +7,6 @@
 
 #include "engine/scene/Scene.hpp"
 #include "game/round/CarControl.hpp"
-#include "game/round/RoundHooks.hpp"
 #include "game/round/Upgrade.hpp"
 
 namespace Skarden {
@@ -130,7 +129,7 @@ void AutoPlayer::Drive(Engine::InputState& state, const Engine::Time& time) {
             m_Tapped = false;
             m_HintSeconds = 0.0f;
         }
-        if (RoundHooks::TutorialShown()) {
+        if (car->TutorialShown()) {
             m_HintSeconds += step;
             press = m_HintSeconds >= kHintReadSeconds;
         } else if (!m_Tapped) {

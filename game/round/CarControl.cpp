@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
 
 #include "engine/animation/Animator.hpp"
 #include "engine/audio/AudioSource.hpp"
@@ -25,7 +26,6 @@
 #include "game/round/Constant.hpp"
 #include "game/round/Formula.hpp"
 #include "game/round/N2OSystemEffectDatabase.hpp"
-#include "game/round/RoundHooks.hpp"
 #include "game/round/Wheel.hpp"
 #include "game/world/CameraTracker.hpp"
 
@@ -112,9 +112,9 @@ void CarControl::StartRace() {
 
     Distance = 0.0;
     body->SetLocks(kRunUpLock);
-    RoundHooks::ShowClickRing(false);
-    RoundHooks::ShowFuelRing(false);
-    RoundHooks::ShowFuelMeter(false);
+    Game::CarStateHud()->ShowClickRing(false);
+    Game::CarStateHud()->ShowFuelRing(false);
+    Game::HUD()->ShowFuelMeter(false);
 
     m_StartCheckHitFloor = false;
     m_PerfectCombo = false;
@@ -277,8 +277,8 @@ void CarControl::OnFrame() {
     Speed = glm::length(body->Velocity());
     if (State != CarState::Wait) {
         m_RunningTime += time.DeltaTime();
-        RoundHooks::SetEffectSpeed(Speed);
-        RoundHooks::SetSpeedLabel(Speed);
+        Game::Effect()->SetSpeed(Speed);
+        Game::CarStateHud()->SetSpeedLabel(Speed);
         if (Skarden::Car* car = Car.Get()) {
             for (const Engine::Ref<Wheel>& wheel : car->Wheels) {
                 if (Wheel* found = wheel.Get()) {
@@ -314,7 +314,7 @@ void CarControl::OnFrame() {
             CheckRest(1.0f);
             break;
         case CarState::Finish:
-            RoundHooks::ShowClickRing(false);
+            Game::CarStateHud()->ShowClickRing(false);
             CheckRest(10.0f);
             break;
         case CarState::Wait:
@@ -329,19 +329,20 @@ void CarControl::UpdateTapWindow(float opening, float nextOpening) {
     }
     const UserData* record = Record();
     const bool tutorialDone = record == nullptr || record->TutorialDone;
-    RoundHooks::ShowClickRing(true);
+    Game::CarStateHud()->ShowClickRing(true);
     if (t < opening + 1.5f) {
-        RoundHooks::SetClickTimeProgress(std::clamp(opening + 1.0f - t + 0.125f, 0.0f, 1.0f));
+        Game::CarStateHud()->SetClickTimeProgress(
+            std::clamp(opening + 1.0f - t + 0.125f, 0.0f, 1.0f));
         float factor = 0.0f;
         if (tutorialDone) {
             m_TutorialForceShowTime = -1.0f;
         } else if (GetScore(opening, factor) == ClickQuality::Perfect) {
             if (State == CarState::Jump) {
-                RoundHooks::ShowFuelMeter(true);
-                RoundHooks::SetFuelProgress(m_Fuel / m_MaxFuel);
+                Game::HUD()->ShowFuelMeter(true);
+                Game::HUD()->SetFuelProgress(m_Fuel / m_MaxFuel);
             }
-            if (!RoundHooks::TutorialShown()) {
-                RoundHooks::DisplayTutorial(true, State);
+            if (!m_TutorialShown) {
+                DisplayTutorial(true, State);
             }
             m_TutorialForceShowTime -= GetScene().GetTime().UnscaledDeltaTime();
         }
@@ -356,7 +357,7 @@ void CarControl::UpdateTapWindow(float opening, float nextOpening) {
 void CarControl::AcceptTap(float opening, float nextOpening, bool tutorialDone) {
     const CarState state = State;
     if (!tutorialDone) {
-        RoundHooks::DisplayTutorial(false, state);
+        DisplayTutorial(false, state);
         if (state == CarState::Jump) {
             if (CentralControlComponent* central = Game::CentralControl()) {
                 central->UserData.TutorialDone = true;
@@ -396,8 +397,8 @@ void CarControl::AcceptTap(float opening, float nextOpening, bool tutorialDone) 
         tracker->DoMove(nextOpening + 0.5f - m_RunningTime,
                         static_cast<float>(m_NitrousLevel) * 0.6f);
     }
-    RoundHooks::ShowQualityEffect(quality, false);
-    RoundHooks::ShowClickRing(false);
+    Game::HUD()->ShowQualityEffect(quality, false);
+    Game::CarStateHud()->ShowClickRing(false);
 }
 
 void CarControl::Jump(ClickQuality quality, float factor) {
@@ -423,29 +424,42 @@ void CarControl::Jump(ClickQuality quality, float factor) {
     if (Skarden::Car* car = Car.Get(); car != nullptr && car->JumpParticle) {
         car->JumpParticle->Play();
     }
-    RoundHooks::ShowQualityEffect(quality, m_PerfectCombo);
+    Game::HUD()->ShowQualityEffect(quality, m_PerfectCombo);
     Engine::Tweens::Of(GetScene()).Rotate(Owner(), glm::vec3(-10.0f, 0.0f, 0.0f), 1.0f);
-    RoundHooks::ShowClickRing(false);
+    Game::CarStateHud()->ShowClickRing(false);
     if (Engine::AudioSource* engine = m_EngineSound.Get()) {
         engine->Stop();
     }
 }
 
+void CarControl::DisplayTutorial(bool show, CarState state) {
+    // The coached tap's freeze is the controller's; the overlay only draws the hint.
+    if (show) {
+        Game::Pause();
+    } else {
+        Game::Resume();
+    }
+    m_TutorialShown = show;
+    Engine::Log::Info(std::string(show ? "True" : "False") + " " +
+                      std::string(CarStateName(state)));
+    Game::Tutorials()->Display(show, state);
+}
+
 void CarControl::UpdateFlying() {
     Engine::RigidBody* body = Rigidbody.Get();
-    RoundHooks::ShowFuelMeter(true);
-    RoundHooks::ShowFuelRing(true);
+    Game::HUD()->ShowFuelMeter(true);
+    Game::CarStateHud()->ShowFuelRing(true);
     if (CheckHold()) {
         const float deltaTime = GetScene().GetTime().DeltaTime();
         m_Fuel -= deltaTime;
         if (m_Fuel > 0.0f) {
-            RoundHooks::Shake(1);
+            Game::CameraShake()->Shake(1);
             // Once a frame by design, so the push grows with the frame rate.
             body->AddForce(m_PropellerPower, Engine::ForceMode::Impulse);
             SetParticlesPlaying(true, true, true);
             m_VibrateTime -= deltaTime;
             if (m_VibrateTime < 0.0f) {
-                RoundHooks::Vibrate();
+                Game::Device()->Vibrate(30);
                 m_VibrateTime = 0.1f;
             }
         } else {
@@ -457,7 +471,7 @@ void CarControl::UpdateFlying() {
         SetParticlesPlaying(true, true, false);
     }
     const float progress = m_Fuel / m_MaxFuel;
-    RoundHooks::SetFuelProgress(progress);
+    Game::HUD()->SetFuelProgress(progress);
     CheckRest(1.0f);
 }
 
@@ -510,11 +524,11 @@ void CarControl::LimitHeight() {
 }
 
 void CarControl::NitrogenAcceleration(const glm::vec3& force, float duration) {
-    RoundHooks::PlaySound("N2O");
+    Game::Audio()->PlaySound("N2O");
     SetParticlesPlaying(true, false, true);
     StartTask(DoAddForce(force, duration, [this] {
         SetParticlesPlaying(true, false, false);
-        RoundHooks::StopSound("N2O", 1.5f);
+        Game::Audio()->StopSound("N2O", 1.5f);
     }));
 }
 
@@ -530,7 +544,7 @@ Engine::Task CarControl::DoAddForce(glm::vec3 force, float duration,
             body->AddForce(direction * current, Engine::ForceMode::Impulse);
         }
         duration -= deltaTime;
-        RoundHooks::Shake(0);
+        Game::CameraShake()->Shake(0);
         co_await Engine::WaitNextFrame{};
     }
     callback();
@@ -565,18 +579,19 @@ void CarControl::OnContactBegin(const Engine::Contact& contact) {
                           Random::GetRandom(Parameters::ZForceRange.x, Parameters::ZForceRange.y)),
                 Engine::ForceMode::Impulse);
         }
-        RoundHooks::PlaySound(kCollisionSounds[static_cast<std::size_t>(Random::GetRandom(0, 3))]);
+        Game::Audio()->PlaySound(
+            kCollisionSounds[static_cast<std::size_t>(Random::GetRandom(0, 3))]);
     }
     if (State == CarState::Finish && road && !contact.points.empty()) {
         const glm::vec3& point = contact.points.front();
         const glm::vec3 at(point.x, 0.1f, point.z);
         if (GetTransform().Up().y >= 0.0f) {
-            RoundHooks::ShowDustParticle(at);
+            Game::Effect()->ShowDustParticle(at);
         } else {
-            RoundHooks::ShowSparkParticle(at);
+            Game::Effect()->ShowSparkParticle(at);
         }
     }
-    RoundHooks::ShakeOnImpact(std::max(0.1f, contact.relativeVelocity.y / 50.0f));
+    Game::CameraShake()->ShakeOnImpact(std::max(0.1f, contact.relativeVelocity.y / 50.0f));
 }
 
 Engine::Task CarControl::RoundEndStep() {
@@ -588,9 +603,9 @@ Engine::Task CarControl::RoundEndStep() {
             }
         }
     }
-    RoundHooks::ShowRotationScore(m_RotationScore);
+    Game::HUD()->ShowRotationScore(m_RotationScore);
     co_await QuorvelFramework::Runtime::Utility::WaitFor::Second_2;
-    RoundHooks::SetRotationScoreVisible(false);
+    Game::HUD()->SetRotationScoreVisible(false);
     if (CentralControlComponent* central = Game::CentralControl()) {
         central->RoundEnd();
     }

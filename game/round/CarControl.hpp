@@ -84,6 +84,8 @@ class CarControl : public Engine::Component {
     int TapCount() const { return m_TapCount; }
     // The time-out ended the round rather than the car coming to rest by itself.
     bool TimedOut() const { return m_TimedOut; }
+    // Whether a coached tap's hint is showing (the game is frozen until it is accepted).
+    bool TutorialShown() const { return m_TutorialShown; }
 
     bool OnMessage(std::string_view name, std::string_view argument) override;
     void OnContactBegin(const Engine::Contact& contact) override;
@@ -102,6 +104,7 @@ class CarControl : public Engine::Component {
     void UpdateTapWindow(float opening, float nextOpening);
     void AcceptTap(float opening, float nextOpening, bool tutorialDone);
     void Jump(ClickQuality quality, float factor);
+    void DisplayTutorial(bool show, CarState state);
     void UpdateFlying();
     void CheckRest(float threshold);
     void LimitHeight();
@@ -131,6 +134,7 @@ class CarControl : public Engine::Component {
     Engine::Ref<Engine::AudioSource> m_EngineSound;
     float m_VibrateTime = 0.0f;
     float m_TutorialForceShowTime = 0.0f;
+    bool m_TutorialShown = false;
     int m_NitrousLevel = 0;
     Tap m_Taps[3];
     int m_TapCount = 0;

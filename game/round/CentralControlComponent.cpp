@@ -19,13 +19,13 @@
 #include "engine/scene/SceneObject.hpp"
 #include "framework/core/Log.hpp"
 #include "framework/core/UtilityRandom.hpp"
+#include "framework/network/ServerComponent.hpp"
 #include "game/Game.hpp"
 #include "game/lobby/DataComponent.hpp"
 #include "game/lobby/PlayerInfo.hpp"
 #include "game/lobby/PlayerRecord.hpp"
 #include "game/round/Car.hpp"
 #include "game/round/CarControl.hpp"
-#include "game/round/RoundHooks.hpp"
 #include "game/world/CameraTracker.hpp"
 
 namespace Skarden {
@@ -84,8 +84,8 @@ void CentralControlComponent::OnStart() {
     GenerateCar();
     PlayArrival();
     CheckOfflineReward();
-    RoundHooks::SetBestScore(UserData.BestScore);
-    RoundHooks::PlayMusic("Bgm");
+    Game::BestScore()->SetBestScore(UserData.BestScore);
+    Game::Audio()->PlayMusic("Bgm");
     if (Game::MarketPlatform() == MarketPlatform::AndroidForeign) {
         Log::Info("The social-network service is not built yet; no app activation is reported.");
     }
@@ -189,8 +189,8 @@ void CentralControlComponent::GenerateCar() {
     if (auto* collider = control->Owner().GetComponent<Engine::BoxCollider>()) {
         collider->SetSize(glm::vec3(CarData.Bounds.x, 2.0f, CarData.Bounds.y));
     }
-    RoundHooks::RemoveAllSittingBirds();
-    RoundHooks::GenerateSittingBirds();
+    Game::DynamicObjectSpawn()->RemoveAllSittingBirds();
+    Game::DynamicObjectSpawn()->GenerateSittingBirds();
 }
 
 void CentralControlComponent::PlayArrival() {
@@ -214,7 +214,7 @@ std::int64_t CentralControlComponent::CheckOfflineReward(std::int64_t nowTicks) 
     // 64-bit, so a very high earnings level cannot overflow the reward.
     const std::int64_t reward =
         counted * (static_cast<std::int64_t>(UserData.OfflineEarnLevel) + 20);
-    RoundHooks::ShowOfflineEarnPanel(reward);
+    Game::Lobby()->ShowOfflineEarnPanel(reward);
     return reward;
 }
 
@@ -223,10 +223,10 @@ void CentralControlComponent::RoundStart() {
         return;
     }
     m_InRound = true;
-    RoundHooks::EnableCameraShake(true);
-    RoundHooks::PlaySound("Boot", 0.1f);
-    RoundHooks::LobbyGameStart();
-    RoundHooks::RemoveAllSittingBirds();
+    Game::CameraShake()->SetEnabled(true);
+    Game::Audio()->PlaySound("Boot", 0.1f);
+    Game::Lobby()->GameStart();
+    Game::DynamicObjectSpawn()->RemoveAllSittingBirds();
     if (Engine::CameraPath* flight = GameReadyAnimator.Get()) {
         flight->Play();
     } else {
@@ -254,7 +254,7 @@ void CentralControlComponent::RoundEnd() {
         Log::Error("RoundEnd: there is no car controller.");
         return;
     }
-    RoundHooks::EnableCameraShake(false);
+    Game::CameraShake()->SetEnabled(false);
     RoundResult result;
     result.Distance = control->Distance;
     result.RotationScore = control->RotationScore();
@@ -265,13 +265,15 @@ void CentralControlComponent::RoundEnd() {
                        : 0;
     if (UserData.BestScore < result.Score) {
         UserData.BestScore = result.Score;
-        RoundHooks::SetBestScore(result.Score);
+        Game::BestScore()->SetBestScore(result.Score);
         const PlayerInfo info{UserData.PlayerId, UserData.PlayerName, result.Score};
-        RoundHooks::UploadBestScore(info.ToJson());
+        if (QuorvelFramework::Runtime::ServerComponent* server = Game::Server()) {
+            server->UploadData(info.ToJson());
+        }
         result.NewRecord = true;
     }
     UserData.CountGame();
-    RoundHooks::ShowResultPanel(result.Score, result.NewRecord);
+    Game::Lobby()->ShowResultPanel(result.Score, result.NewRecord);
     PayScoreWithoutResultPanel(result.Score);
 
     Engine::SceneObject& car = control->Owner();
@@ -286,12 +288,12 @@ void CentralControlComponent::RoundEnd() {
     }
     control->State = CarState::Wait;
     control->StopAllTasks();
-    RoundHooks::ShowClickRing(false);
-    RoundHooks::ShowFuelRing(false);
-    RoundHooks::ShowFuelMeter(false);
+    Game::CarStateHud()->ShowClickRing(false);
+    Game::CarStateHud()->ShowFuelRing(false);
+    Game::HUD()->ShowFuelMeter(false);
     control->Distance = 0.0;
 
-    RoundHooks::SetEffectSpeed(0.0f);
+    Game::Effect()->SetSpeed(0.0f);
     if (Skarden::CameraTracker* tracker = CameraTracker.Get()) {
         tracker->CanUpdate = false;
     }
@@ -299,12 +301,12 @@ void CentralControlComponent::RoundEnd() {
         flight->Stop();
         flight->SeekToStart();
     }
-    RoundHooks::ResetChunk();
-    RoundHooks::LobbyGameEnd();
+    Game::Chunk()->ResetChunk();
+    Game::Lobby()->GameEnd();
     PlayArrival();
     UserData.LastPlayTime = NowTicks();
-    RoundHooks::GenerateCloseOtherCar();
-    RoundHooks::GenerateSittingBirds();
+    Game::DynamicObjectSpawn()->GenerateCloseOtherCar();
+    Game::DynamicObjectSpawn()->GenerateSittingBirds();
     Save();
     m_InRound = false;
     for (const auto& listener : m_RoundEndListeners) {
@@ -334,7 +336,7 @@ void CentralControlComponent::CheckCanUnlockCar() {
         if (car.UnlockValue <= UserData.BestScore) {
             UserData.UnlockCar(car.Id);
             Save();
-            RoundHooks::ShowUnlockCarPanel(car.Id);
+            Game::Lobby()->ShowUnlockCarPanel(car.Id);
             return;
         }
     }
@@ -343,7 +345,7 @@ void CentralControlComponent::CheckCanUnlockCar() {
 void CentralControlComponent::ApplicationPause() {
     UserData.LastPlayTime = NowTicks();
     Save();
-    RoundHooks::ScheduleOfflineReminder(
+    Game::Notification()->ScheduleOfflineReminder(
         static_cast<std::int64_t>(UserData.OfflineEarnLevel) * kMaxOfflineMinutes + 2400);
 }
 

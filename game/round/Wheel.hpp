@@ -1,8 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <functional>
-
 #include <glm/glm.hpp>
 
 #include "engine/assets/FieldCodec.hpp"
@@ -21,20 +18,6 @@ namespace Skarden {
 class Wheel : public Engine::Component {
   public:
     static const Engine::FieldList<Wheel>& Fields();
-
-    // The camera shake's configuration fields a wheel overwrites before it starts a shake.
-    struct ShakeRequest {
-        std::int32_t numberOfShakes = 6;
-        glm::vec3 shakeAmount{0.0f};
-        glm::vec3 rotationAmount{0.0f};
-        std::int32_t speed = 50;
-        double decay = 0.6;
-        bool multiplyByTimeScale = true;
-    };
-    using ShakeHandler = std::function<void(const ShakeRequest&)>;
-    // Where wheels send their shakes. The camera shake is not built yet: until it installs
-    // itself here, each request is a debug line in the log. An empty handler restores that.
-    static void SetShakeHandler(ShakeHandler handler);
 
     // Degrees the wheel turns per frame; the car controller writes the car's speed here.
     float Speed = 0.0f;

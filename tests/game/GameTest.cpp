@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,11 +110,15 @@ TEST_F(HubTest, SlotsAreFilledInTableOrderAndEmptySlotsFailLoudly) {
             slotLines.push_back(entry.message.substr(0, entry.message.find("' ") + 1));
         }
     }
-    EXPECT_EQ(slotLines.size(), 23u);
+    // The table's 23 slots, then the parts the game reaches through the hub for now.
+    ASSERT_EQ(slotLines.size(), 28u);
     EXPECT_EQ(slotLines.front(), "Game slot 'Setting'");
     EXPECT_EQ(slotLines[8], "Game slot 'Splash'");
-    EXPECT_EQ(slotLines.back(), "Game slot 'Environment'");
+    EXPECT_EQ(slotLines[22], "Game slot 'Environment'");
+    EXPECT_EQ(slotLines.back(), "Game slot 'Channel'");
     EXPECT_TRUE(log.Contains("Game slot 'Setting' filled."));
+    EXPECT_TRUE(
+        log.Contains("Game slot 'HUD' holds its stand-in: its component is not built yet."));
 
     log.Clear();
     EXPECT_EQ(Game::CentralControl(), nullptr);
@@ -146,25 +151,107 @@ TEST_F(HubTest, SlotsOfADestroyedSceneReadAsEmpty) {
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-TEST_F(HubTest, StoredVolumesAndVibrationAreAppliedWithFirstLaunchDefaults) {
+// Stands where the audio, device and channel components will: what the hub hands them.
+class LaunchRecorder final : public Engine::Component,
+                             public QuorvelFramework::Runtime::AudioPart,
+                             public QuorvelFramework::Runtime::DevicePart,
+                             public Skarden::ChannelPart {
+  public:
+    void PlaySound(std::string_view, float) override {}
+    void StopSound(std::string_view, float) override {}
+    void PlayMusic(std::string_view) override {}
+    void ApplyVolumes(float musicVolume, float soundVolume) override {
+        music = musicVolume;
+        sound = soundVolume;
+    }
+    void JudgeDevice() override { ++judged; }
+    void StartAnalytics() override { ++analytics; }
+    void SetVibration(bool enabled) override { vibration = enabled ? 1 : 0; }
+    void Vibrate(std::int64_t) override {}
+    void Start(MarketPlatform channel, std::string_view) override { started.push_back(channel); }
+
+    float music = -1.0f;
+    float sound = -1.0f;
+    int vibration = -1;
+    int judged = 0;
+    int analytics = 0;
+    std::vector<MarketPlatform> started;
+};
+
+struct StoredSettings {
+    std::optional<float> music;
+    std::optional<float> sound;
+    std::optional<bool> vibration;
+    float expectedMusic;
+    float expectedSound;
+    int expectedVibration;
+};
+
+class StoredSettingsTest : public HubTest, public ::testing::WithParamInterface<StoredSettings> {};
+
+TEST_P(StoredSettingsTest, AreHandedToTheAudioAndDeviceComponents) {
+    const StoredSettings& c = GetParam();
+    if (c.music) {
+        store.SetFloat("Setting.MusicVolume", *c.music);
+    }
+    if (c.sound) {
+        store.SetFloat("Setting.SoundVolume", *c.sound);
+    }
+    if (c.vibration) {
+        store.SetInt("Setting.Vibration", *c.vibration ? 1 : 0);
+    }
     AddSetting();
+    auto* recorder = scene.CreateObject("Services")->AddComponent<LaunchRecorder>();
     scene.CreateObject("Game")->AddComponent<Game>();
-    Testing::LogCapture log;
     scene.Frame(kFrame);
-    EXPECT_TRUE(log.Contains("audio was asked for music volume 0.1 and sound volume 1."));
-    EXPECT_TRUE(log.Contains("vibration was asked to be on."));
+    EXPECT_EQ(Game::Audio(), recorder);
+    EXPECT_EQ(Game::Device(), recorder);
+    EXPECT_EQ(recorder->music, c.expectedMusic);
+    EXPECT_EQ(recorder->sound, c.expectedSound);
+    EXPECT_EQ(recorder->vibration, c.expectedVibration);
+    EXPECT_EQ(recorder->judged, 1);
+    EXPECT_EQ(recorder->analytics, 1);
 }
 
-TEST_F(HubTest, StoredVolumesAndVibrationAreApplied) {
-    store.SetFloat("Setting.MusicVolume", 0.5f);
-    store.SetFloat("Setting.SoundVolume", 0.25f);
-    store.SetInt("Setting.Vibration", 0);
-    AddSetting();
+INSTANTIATE_TEST_SUITE_P(Hub, StoredSettingsTest,
+                         ::testing::Values(
+                             // First launch: the defaults.
+                             StoredSettings{std::nullopt, std::nullopt, std::nullopt, 0.1f, 1.0f,
+                                            1},
+                             StoredSettings{0.5f, 0.25f, false, 0.5f, 0.25f, 0},
+                             StoredSettings{0.0f, std::nullopt, true, 0.0f, 1.0f, 1}));
+
+TEST_F(HubTest, AStandInSaysOnceInEachSceneThatItsPartIsMissing) {
+    const std::string line =
+        "HUD is not built yet: HUD.ShowFuelMeter and every later call to it do nothing.";
+    for (int run = 0; run < 2; ++run) {
+        Engine::Scene own;
+        own.CreateObject("Game")->AddComponent<Game>();
+        own.Frame(kFrame);
+        Testing::LogCapture log;
+        Game::HUD()->ShowFuelMeter(true);
+        Game::HUD()->SetFuelProgress(0.5f);
+        Game::HUD()->ShowFuelMeter(false);
+        EXPECT_EQ(log.Messages(Engine::LogType::Log), std::vector<std::string>{line}) << run;
+        EXPECT_TRUE(log.Errors().empty());
+    }
+}
+
+TEST_F(HubTest, AComponentImplementingAPartTakesItsSlotAndTheStandInStaysQuiet) {
+    auto* recorder = scene.CreateObject("Services")->AddComponent<LaunchRecorder>();
+    recorder->Owner().SetActive(false);  // found on an inactive object too
     scene.CreateObject("Game")->AddComponent<Game>();
     Testing::LogCapture log;
     scene.Frame(kFrame);
-    EXPECT_TRUE(log.Contains("audio was asked for music volume 0.5 and sound volume 0.25."));
-    EXPECT_TRUE(log.Contains("vibration was asked to be off."));
+    EXPECT_TRUE(log.Contains("Game slot 'Audio' filled."));
+    EXPECT_EQ(Game::Channel(), recorder);
+    Game::Audio()->PlayMusic("Bgm");
+    EXPECT_FALSE(log.Contains("Audio is not built yet"));
+
+    // Gone with its object: the slot reads as the stand-in again, never a dangling pointer.
+    scene.Clear();
+    EXPECT_NE(Game::Audio(), nullptr);
+    EXPECT_NE(static_cast<void*>(Game::Audio()), static_cast<void*>(recorder));
 }
 
 TEST_F(HubTest, PauseTwiceThenResumeRestoresTheSpeedBeforeTheFirstPause) {
@@ -187,18 +274,25 @@ struct ChannelCase {
     bool channelStarted;
 };
 
-class Channel : public ::testing::TestWithParam<ChannelCase> {};
+class Channel : public HubTest, public ::testing::WithParamInterface<ChannelCase> {};
 
 TEST_P(Channel, IsDecidedAndItsServicesStarted) {
     const ChannelCase& c = GetParam();
+    auto* recorder = scene.CreateObject("Services")->AddComponent<LaunchRecorder>();
+    scene.CreateObject("Game")->AddComponent<Game>();
+    scene.Frame(kFrame);
+    recorder->started.clear();
+    recorder->analytics = 0;
+
     Skarden::BuildConfiguration configuration;
     configuration.MarketPlatform = c.configured;
     configuration.MiAppId = configuration.OppoAppId = configuration.VivoAppId = c.appId;
     Testing::LogCapture log;
     Game::InitChannelAndSdk(configuration, c.runsOnIos);
     EXPECT_EQ(Game::MarketPlatform(), c.expected);
-    EXPECT_EQ(log.Contains("store channel service was asked to start"), c.channelStarted);
-    EXPECT_TRUE(log.Contains("analytics was asked to start"));
+    EXPECT_EQ(recorder->started, c.channelStarted ? std::vector<MarketPlatform>{c.expected}
+                                                  : std::vector<MarketPlatform>{});
+    EXPECT_EQ(recorder->analytics, 1);
     // The application id is configuration that never reaches the log.
     EXPECT_TRUE(c.appId.empty() || !log.Contains(c.appId));
 }

@@ -5,7 +5,6 @@
 
 #include "engine/scene/SceneObject.hpp"
 #include "game/round/ClickQuality.hpp"
-#include "game/round/RoundHooks.hpp"
 #include "tests/game/round/RoundScene.hpp"
 #include "tests/support/LogCapture.hpp"
 
@@ -90,7 +89,7 @@ TEST_F(CarControlTest, JumpGrowsWithThePerfectComboAndAGreatTapClearsIt) {
 TEST_F(CarControlTest, TutorialHoldsTheGameUntilTheHintWasShownHalfASecond) {
     central->UserData.TutorialDone = false;
     StartRound();
-    ASSERT_TRUE(RunUntil([] { return Skarden::RoundHooks::TutorialShown(); }));
+    ASSERT_TRUE(RunUntil([this] { return car->TutorialShown(); }));
     EXPECT_EQ(scene.GetTime().TimeScale(), 0.0f);
     float factor = 0.0f;
     EXPECT_EQ(car->GetScore(*car->WindowOpening(), factor), ClickQuality::Perfect);
@@ -109,14 +108,14 @@ TEST_F(CarControlTest, TutorialHoldsTheGameUntilTheHintWasShownHalfASecond) {
     Frame();
     ASSERT_EQ(car->TapCount(), 1);
     EXPECT_EQ(car->Taps()[0].quality, ClickQuality::Perfect);
-    EXPECT_FALSE(Skarden::RoundHooks::TutorialShown());
+    EXPECT_FALSE(car->TutorialShown());
     EXPECT_EQ(scene.GetTime().TimeScale(), 1.0f);
     EXPECT_FALSE(central->UserData.TutorialDone);
 
     // The jump tap of the coached round completes the tutorial and saves it.
     for (CarState state : {CarState::SecondAccelerate, CarState::Jump}) {
         ASSERT_EQ(car->State, state);
-        ASSERT_TRUE(RunUntil([] { return Skarden::RoundHooks::TutorialShown(); }));
+        ASSERT_TRUE(RunUntil([this] { return car->TutorialShown(); }));
         for (int i = 0; i < 18; ++i) {
             Frame();
         }

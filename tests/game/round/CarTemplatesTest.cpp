@@ -19,10 +19,12 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/render/RenderComponents.hpp"
 #include "engine/scene/Scene.hpp"
+#include "game/Game.hpp"
 #include "game/round/Car.hpp"
 #include "game/round/CarBodyComponents.hpp"
 #include "game/round/Wheel.hpp"
 #include "game/world/WorldComponents.hpp"
+#include "tests/game/round/ShakeRecorder.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -116,16 +118,20 @@ TEST_F(CarTemplates, ACarDroppedOnTheRoadTouchesItWithItsWheels) {
         Engine::Assets::LoadTemplate("Prefabs/Cars/Car00")->Instantiate(scene, body);
     ASSERT_NE(model, nullptr);
 
-    std::vector<Wheel::ShakeRequest> shakes;
-    Wheel::SetShakeHandler([&](const Wheel::ShakeRequest& request) { shakes.push_back(request); });
+    // The camera shake's place, taken through the hub as the real one will take it.
+    auto* shake = scene.CreateObject("CameraShake")->AddComponent<Testing::ShakeRecorder>();
+    scene.CreateObject("Game")->AddComponent<Skarden::Game>();
     for (const auto& wheel : model->GetComponent<Car>()->Wheels) {
         wheel->ShowTireMark = true;
     }
     for (int i = 0; i < 100; ++i) {
         scene.Frame(0.02f);
     }
-    Wheel::SetShakeHandler({});
-    EXPECT_EQ(shakes.size(), 4u);
+    ASSERT_EQ(shake->shakes.size(), 4u);
+    for (const auto& request : shake->shakes) {
+        EXPECT_EQ(request.numberOfShakes, 6);
+        EXPECT_GE(request.shakeAmount.x, 0.05f);
+    }
     EXPECT_TRUE(model->Find("TireMarks_RL")->GetComponent<Engine::ParticleSystem>()->IsEmitting());
     EXPECT_NEAR(body->GetTransform().Position().y, 0.0f, 0.05f);
     EXPECT_TRUE(log.Errors().empty());

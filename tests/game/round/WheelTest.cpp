@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "engine/particles/ParticleSystem.hpp"
@@ -8,7 +10,9 @@
 #include "engine/physics/RigidBody.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/Transform.hpp"
+#include "game/Game.hpp"
 #include "game/round/Wheel.hpp"
+#include "tests/game/round/ShakeRecorder.hpp"
 #include "tests/support/LogCapture.hpp"
 
 namespace {
@@ -20,7 +24,7 @@ using Skarden::Wheel;
 // before the body lands on it. Shake requests are collected while the rig lives.
 class WheelRig {
   public:
-    explicit WheelRig(bool tireMarks = false) {
+    explicit WheelRig(bool tireMarks = false, bool cameraShake = true) {
         scene.AddSystem<Engine::PhysicsWorld>("bullet");
         Engine::SceneObject* road = scene.CreateObject("Road");
         road->SetTag("Road");
@@ -46,10 +50,13 @@ class WheelRig {
             marks->Stop();
             wheel->TireMarks = marks;
         }
-        Wheel::SetShakeHandler(
-            [this](const Wheel::ShakeRequest& request) { shakes.push_back(request); });
+        // The camera shake's place, filled by the hub (with its stand-in when there is none).
+        if (cameraShake) {
+            shakes =
+                &scene.CreateObject("CameraShake")->AddComponent<Testing::ShakeRecorder>()->shakes;
+        }
+        scene.CreateObject("Game")->AddComponent<Skarden::Game>();
     }
-    ~WheelRig() { Wheel::SetShakeHandler({}); }
     WheelRig(const WheelRig&) = delete;
     WheelRig& operator=(const WheelRig&) = delete;
 
@@ -57,8 +64,10 @@ class WheelRig {
     void Drop(float height) {
         body->SetPosition(glm::vec3(0.0f, height, 0.0f));
         body->SetVelocity(glm::vec3(0.0f));
-        const std::size_t before = shakes.size();
-        for (int i = 0; i < 300 && shakes.size() == before; ++i) {
+        // Without a camera shake to hear the touch, two seconds are enough to land.
+        const std::size_t before = shakes != nullptr ? shakes->size() : 0;
+        const int frames = shakes != nullptr ? 300 : 100;
+        for (int i = 0; i < frames && (shakes == nullptr || shakes->size() == before); ++i) {
             scene.Frame(0.02f);
         }
         scene.Frame(0.02f);
@@ -69,7 +78,7 @@ class WheelRig {
     Engine::RigidBody* body = nullptr;
     Wheel* wheel = nullptr;
     Engine::ParticleSystem* marks = nullptr;
-    std::vector<Wheel::ShakeRequest> shakes;
+    const std::vector<QuorvelFramework::Runtime::CameraShakeRequest>* shakes = nullptr;
 };
 
 TEST(Wheel, TouchingGroundShakesTheCameraAndDrawsTireMarksOnlyAfterTheLanding) {
@@ -83,8 +92,8 @@ TEST(Wheel, TouchingGroundShakesTheCameraAndDrawsTireMarksOnlyAfterTheLanding) {
         WheelRig rig(c.tireMarks);
         rig.wheel->ShowTireMark = c.showTireMark;
         rig.Drop(1.5f);
-        ASSERT_FALSE(rig.shakes.empty());
-        const Wheel::ShakeRequest& shake = rig.shakes.front();
+        ASSERT_FALSE(rig.shakes->empty());
+        const QuorvelFramework::Runtime::CameraShakeRequest& shake = rig.shakes->front();
         EXPECT_EQ(shake.numberOfShakes, 6);
         EXPECT_EQ(shake.speed, 50);
         EXPECT_DOUBLE_EQ(shake.decay, 0.6);
@@ -108,8 +117,8 @@ TEST(Wheel, ShakeGrowsWithTheFallingSpeedAboveItsFloor) {
         SCOPED_TRACE(c.height);
         WheelRig rig;
         rig.Drop(c.height);
-        ASSERT_FALSE(rig.shakes.empty());
-        const glm::vec3 amount = rig.shakes.front().shakeAmount;
+        ASSERT_FALSE(rig.shakes->empty());
+        const glm::vec3 amount = rig.shakes->front().shakeAmount;
         EXPECT_GE(amount.x, c.least);
         EXPECT_LE(amount.x, c.most);
         EXPECT_EQ(amount.y, amount.x);
@@ -143,13 +152,16 @@ TEST(Wheel, SpinsBySpeedDegreesEveryFrame) {
     EXPECT_NEAR(rig.wheel->GetTransform().LocalEulerAngles().x, 30.0f, 1e-3f);
 }
 
-TEST(Wheel, WithoutACameraShakeTheRequestIsLogged) {
-    WheelRig rig;
-    Wheel::SetShakeHandler({});
+TEST(Wheel, WithoutACameraShakeItsStandInSaysSoOnce) {
+    WheelRig rig(false, false);
     Testing::LogCapture log;
     rig.Drop(1.5f);
     rig.Drop(1.5f);
-    EXPECT_TRUE(log.Contains("Camera shake requested by a wheel (6 shakes"));
+    const std::vector<std::string> lines = log.Messages(Engine::LogType::Log);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "CameraShake is not built yet: CameraShake.ShakeWith and every later "
+                         "call to it do nothing."),
+              1);
     EXPECT_TRUE(log.Errors().empty());
 }
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "framework/parts/StandIn.hpp"
+
+namespace Skarden {
+
+// What the round asks of the lobby and its panels.
+class LobbyPart {
+  public:
+    virtual ~LobbyPart() = default;
+    // The lobby animates away as a round starts.
+    virtual void GameStart() = 0;
+    // The lobby comes back, refreshed, after a round.
+    virtual void GameEnd() = 0;
+    // The result panel, which pays the round's coins.
+    virtual void ShowResultPanel(std::int64_t score, bool newRecord) = 0;
+    virtual void ShowOfflineEarnPanel(std::int64_t reward) = 0;
+    virtual void ShowUnlockCarPanel(std::int32_t carId) = 0;
+};
+
+class LobbyStandIn final : public LobbyPart, public QuorvelFramework::Runtime::StandIn {
+  public:
+    LobbyStandIn() : StandIn("Lobby") {}
+    void GameStart() override { Tell("GameStart"); }
+    void GameEnd() override { Tell("GameEnd"); }
+    void ShowResultPanel(std::int64_t, bool) override { Tell("ShowResultPanel"); }
+    void ShowOfflineEarnPanel(std::int64_t) override { Tell("ShowOfflineEarnPanel"); }
+    void ShowUnlockCarPanel(std::int32_t) override { Tell("ShowUnlockCarPanel"); }
+};
+
+}  // namespace Skarden
