@@ -85,7 +85,8 @@ TEST(NrbfCorpus, EveryDamagedStreamFailsWithItsError) {
 TEST(NrbfCorpus, FuzzBodyHoldsOnEveryCorpusAndRealStream) {
     std::vector<fs::path> files = StreamsIn(Testing::CorpusDir());
     const auto real = StreamsIn(Testing::RealStreamsDir());
-    ASSERT_FALSE(real.empty()) << "missing shared test data in " << Testing::RealStreamsDir();
+    ASSERT_FALSE(real.empty()) << "missing the real serializer samples in "
+                               << Testing::RealStreamsDir();
     files.insert(files.end(), real.begin(), real.end());
     for (const fs::path& file : files) {
         SCOPED_TRACE(file.filename().string());

@@ -21,7 +21,7 @@ TEST(NrbfReader, RealStreamsDecodeToTheirManifestValues) {
     const auto dir = Testing::RealStreamsDir();
     const auto manifestPath = dir / "manifest.json";
     ASSERT_TRUE(std::filesystem::exists(manifestPath))
-        << "missing " << manifestPath << ": the shared test data must sit beside the checkout";
+        << "missing " << manifestPath << ": the real serializer samples are part of the tree";
     std::ifstream in(manifestPath);
     const json manifest = json::parse(in);
     ASSERT_FALSE(manifest.empty());

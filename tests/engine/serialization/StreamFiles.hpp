@@ -11,9 +11,9 @@
 
 namespace Testing {
 
-// Real serializer output, kept in the shared folder beside the checkout.
+// Real serializer output made by another program, kept in the tree with its manifest.
 inline std::filesystem::path RealStreamsDir() {
-    return SourceDir() / ".." / "shared" / "testdata" / "nrbf";
+    return SourceDir() / "tests" / "data" / "nrbf";
 }
 
 inline std::filesystem::path CorpusDir() {

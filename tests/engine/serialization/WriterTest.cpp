@@ -52,7 +52,7 @@ TEST(NrbfWriter, RewritesRealStreamsByteForByte) {
         const Bytes original =
             Testing::ReadBytes(Testing::RealStreamsDir() / (std::string(name) + ".bin"));
         ASSERT_FALSE(original.empty())
-            << "missing shared test data in " << Testing::RealStreamsDir();
+            << "missing the real serializer samples in " << Testing::RealStreamsDir();
         EXPECT_EQ(WriteOk(ReadOk(original)), original);
     }
 }

@@ -4,7 +4,7 @@
 //   clang++-14 -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I.
 //     tests/engine/serialization/fuzz/NrbfFuzz.cpp tests/engine/serialization/NrbfExercise.cpp
 //     engine/serialization/*.cpp -o nrbf_fuzz
-//   ./nrbf_fuzz -max_len=4096 tests/engine/serialization/corpus ../shared/testdata/nrbf
+//   ./nrbf_fuzz -max_len=4096 tests/engine/serialization/corpus tests/data/nrbf
 // (the two folders seed it; write new findings to a scratch folder, or add the ones worth
 // keeping to corpus/ with their expected error in CorpusTest.cpp).
 //
