@@ -4,7 +4,17 @@ add_library(skarden_warnings INTERFACE)
 target_compile_options(skarden_warnings INTERFACE
   -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
   -Woverloaded-virtual -Wconversion -Wsign-conversion -Wdouble-promotion
-  -Wformat=2 -Wimplicit-fallthrough -Werror)
+  -Wformat=2 -Wimplicit-fallthrough)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # GCC 12 at -O3 reports -Wrestrict inside libstdc++'s own std::string concatenation
+  # ("x" + text) where nothing overlaps: a false positive of its optimiser, on every such line.
+  target_compile_options(skarden_warnings INTERFACE -Wno-restrict)
+endif()
+# Warnings stop the project's own CI build; a user's build never fails on a new compiler's
+# new warning.
+if(SKARDEN_WERROR)
+  target_compile_options(skarden_warnings INTERFACE -Werror)
+endif()
 
 if(SKARDEN_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)

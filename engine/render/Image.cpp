@@ -11,7 +11,12 @@
 #include "engine/platform/Files.hpp"
 
 // Static linkage keeps these copies of stb private to this file, so another module may embed
-// its own without clashing symbols.
+// its own without clashing symbols. GCC's optimiser, inlining stb's reader at -O3, sees a field
+// as maybe-uninitialised that stb sets before use; the warning is about stb, not us.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_FAILURE_USERMSG
@@ -19,6 +24,9 @@
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 namespace Engine {
 

@@ -192,8 +192,8 @@ void TaskScheduler::Resume(uint32_t slot) {
         // A task waiting for this one goes on at once, as if the two were one routine.
         for (uint32_t waiter = 0; waiter < m_Records.size(); ++waiter) {
             const Record& other = m_Records[waiter];
-            if (other.used && !other.stopped && !other.resuming &&
-                other.wait == WaitKind::Task && other.awaited.m_Slot == finished.m_Slot &&
+            if (other.used && !other.stopped && !other.resuming && other.wait == WaitKind::Task &&
+                other.awaited.m_Slot == finished.m_Slot &&
                 other.awaited.m_Generation == finished.m_Generation) {
                 Resume(waiter);
             }

@@ -11,7 +11,7 @@ namespace Testing {
 
 // Records every log message written while it lives, from any thread.
 class LogCapture {
-public:
+  public:
     struct Entry {
         std::string message;
         Engine::LogType type;
@@ -54,7 +54,7 @@ public:
         m_Entries.clear();
     }
 
-private:
+  private:
     mutable std::mutex m_Mutex;
     std::vector<Entry> m_Entries;
     int m_Id = 0;

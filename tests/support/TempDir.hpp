@@ -7,7 +7,7 @@ namespace Testing {
 // A fresh folder under the system's temporary folder, removed with everything in it on
 // destruction, so no test ever touches the player's real data folder.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -18,7 +18,7 @@ public:
         return m_Path / relative;
     }
 
-private:
+  private:
     std::filesystem::path m_Path;
 };
 
