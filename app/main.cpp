@@ -200,11 +200,15 @@ int main(int argc, char** argv) {
     std::string error;
     auto line = Skarden::ParseCommandLine(arguments, error);
     if (!line) {
-        std::fprintf(stderr, "skarden: %s\n%s", error.c_str(), Skarden::UsageText());
+        std::fprintf(stderr, "skarden: %s (skarden --help lists the options)\n", error.c_str());
         return 2;
     }
     if (line->help) {
         std::fputs(Skarden::UsageText(), stdout);
+        return 0;
+    }
+    if (line->version) {
+        std::puts("skarden " SKARDEN_VERSION);
         return 0;
     }
 

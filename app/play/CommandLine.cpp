@@ -41,6 +41,7 @@ const char* UsageText() {
            "  --screenshot PATH  render --frames frames (default 1) in a hidden window and\n"
            "                     write the last one to PATH as a PNG\n"
            "  --help             show this text\n"
+           "  --version          show the program's version\n"
            "In a window the space key (or the left mouse button) taps and holds; Enter or a\n"
            "tap starts a round from the lobby, N, P and O buy the nitrous, propeller and\n"
            "offline-earnings upgrades there. Headless without --autoplay or --frames, the\n"
@@ -66,6 +67,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             line.headless = true;
         } else if (argument == "--help" || argument == "-h") {
             line.help = true;
+        } else if (argument == "--version") {
+            line.version = true;
         } else if (argument == "--no-upgrades") {
             line.buyUpgrades = false;
         } else if (argument == "--real-time") {

@@ -16,6 +16,7 @@ inline constexpr uint64_t kMainSceneFrames = 90;
 struct CommandLine {
     bool headless = false;
     bool help = false;
+    bool version = false;
     bool realTime = false;
     std::string scene = std::string(kMainScene);
     // Frames to run; 0 runs until the game quits. When not given, the main scene stops after

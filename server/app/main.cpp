@@ -15,11 +15,16 @@ int main(int argc, char** argv) {
     try {
         config = SkardenServer::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     } catch (const SkardenServer::UsageError& error) {
-        std::fprintf(stderr, "skarden-server: %s\n%s", error.what(), SkardenServer::UsageText);
+        std::fprintf(stderr, "skarden-server: %s (skarden-server --help lists the options)\n",
+                     error.what());
         return 2;
     }
     if (config.help) {
         std::fputs(SkardenServer::UsageText, stdout);
+        return 0;
+    }
+    if (config.version) {
+        std::puts("skarden-server " SKARDEN_VERSION);
         return 0;
     }
 

@@ -35,6 +35,7 @@ const char* const UsageText =
     "                          connections open at once from one address (default 256)\n"
     "  --workers N             threads answering requests, per server (default 32)\n"
     "  --help                  show this text\n"
+    "  --version               show the program's version\n"
     "\n"
     "DATA is $SKARDEN_DATA_DIR, else $XDG_DATA_HOME/skarden, else ~/.local/share/skarden.\n";
 
@@ -63,8 +64,8 @@ ServerConfig ParseCommandLine(const std::vector<std::string>& arguments) {
             value = option.substr(equals + 1);
             option.resize(equals);
         }
-        if (option == "--help" || option == "-h") {
-            config.help = true;
+        if (option == "--help" || option == "-h" || option == "--version") {
+            (option == "--version" ? config.version : config.help) = true;
             continue;
         }
         const auto take = [&]() -> std::string {

@@ -20,6 +20,7 @@ struct ServerConfig {
     std::filesystem::path idKeyFile;  // the id key; see LoadIdKey
     HttpLimits http;                  // both listeners' connection limits
     bool help = false;
+    bool version = false;
 };
 
 // A command line the program cannot run with; the message says which argument and why.

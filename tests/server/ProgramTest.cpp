@@ -99,7 +99,7 @@ TEST(ServerProgram, HelpAndUsageErrors) {
     Program bogus({"--listen", "nowhere"}, data.Path().string());
     EXPECT_EQ(bogus.Wait(), 2);
     EXPECT_NE(bogus.Errors().find("--listen"), std::string::npos);
-    EXPECT_NE(bogus.Errors().find("usage:"), std::string::npos);
+    EXPECT_NE(bogus.Errors().find("--help"), std::string::npos);
 }
 
 TEST(ServerProgram, AloneItServesARankingAndStopsCleanlyOnTerm) {

@@ -50,6 +50,7 @@ constexpr std::string_view Usage =
                       otherwise the key file that ships with the game's content
   --output FILE       write the result of decrypt or encrypt to FILE (replaced whole)
   --help              show this text
+  --version           show the program's version
 
 exit codes: 0 done, 1 bad input, 2 usage
 )";
@@ -64,21 +65,28 @@ struct Arguments {
     std::optional<std::string> keyFile;
     std::optional<std::string> output;
     bool help = false;
+    bool version = false;
+    // Why the command line was refused, when it was.
+    std::string refusal;
 };
 
-std::optional<Arguments> Parse(int argc, char** argv) {
+Arguments Parse(int argc, char** argv) {
     Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         std::string_view argument = argv[i];
         if (argument == "--help" || argument == "-h") {
             arguments.help = true;
+        } else if (argument == "--version") {
+            arguments.version = true;
         } else if (argument == "--key-file" || argument == "--output") {
             if (i + 1 >= argc) {
-                return std::nullopt;
+                arguments.refusal = std::string(argument) + " needs a value";
+                return arguments;
             }
             (argument == "--key-file" ? arguments.keyFile : arguments.output) = argv[++i];
         } else if (argument.starts_with("--")) {
-            return std::nullopt;
+            arguments.refusal = "unknown option '" + std::string(argument) + "'";
+            return arguments;
         } else {
             arguments.positional.emplace_back(argument);
         }
@@ -247,17 +255,21 @@ int Run(const Arguments& arguments) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    auto arguments = Parse(argc, argv);
-    if (!arguments) {
-        std::cerr << Usage;
+    const Arguments arguments = Parse(argc, argv);
+    if (!arguments.refusal.empty()) {
+        std::cerr << "savetool: " << arguments.refusal << " (savetool --help lists the commands)\n";
         return ExitUsage;
     }
-    if (arguments->help) {
+    if (arguments.help) {
         std::cout << Usage;
         return ExitOk;
     }
+    if (arguments.version) {
+        std::cout << "savetool " SKARDEN_VERSION "\n";
+        return ExitOk;
+    }
     try {
-        return Run(*arguments);
+        return Run(arguments);
     } catch (const BadInput& failure) {
         std::cerr << "savetool: " << failure.message << '\n';
     } catch (const QuorvelFramework::Runtime::StorageError& failure) {

@@ -44,8 +44,11 @@ class NetworkDateTimeTest : public Testing::ServerClientFixture {
         return std::chrono::duration_cast<std::chrono::seconds>(
             std::chrono::system_clock::now().time_since_epoch());
     }
+    // From the same clock the client reads: std::time() follows a coarse clock that can still
+    // show the last second for a few milliseconds after the precise one has moved on.
     static std::chrono::seconds LocalNow() {
-        const std::time_t now = std::time(nullptr);
+        const std::time_t now =
+            std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
         std::tm local{};
         localtime_r(&now, &local);
         return std::chrono::seconds(now + local.tm_gmtoff);
