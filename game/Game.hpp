@@ -129,8 +129,7 @@ class Game final : public Engine::Component {
     static inline PartSlot<Runtime::LocalizationPart, Runtime::LocalizationStandIn> s_Localization{
         "Localization"};
     static inline PartSlot<Runtime::AdsPart, Runtime::AdsStandIn> s_Ads{"Ads"};
-    static inline PartSlot<Runtime::ObjectPoolPart, Runtime::ObjectPoolStandIn> s_ObjectPool{
-        "ObjectPool"};
+    static inline GameSlot<Runtime::ObjectPoolPart> s_ObjectPool{"ObjectPool"};
     static inline PartSlot<Runtime::DialogPart, Runtime::DialogStandIn> s_Dialog{"Dialog"};
     static inline GameSlot<Runtime::SaveComponent> s_Save{"Save"};
     static inline PartSlot<Runtime::AudioPart, Runtime::AudioStandIn> s_Audio{"Audio"};
@@ -140,7 +139,7 @@ class Game final : public Engine::Component {
         "Notification"};
     static inline PartSlot<Runtime::ToastPart, Runtime::ToastStandIn> s_Toast{"Toast"};
     static inline PartSlot<Runtime::DebuggerPart, Runtime::DebuggerStandIn> s_Debugger{"Debugger"};
-    static inline PartSlot<ChunkPart, ChunkStandIn> s_Chunk{"Chunk"};
+    static inline GameSlot<ChunkPart> s_Chunk{"Chunk"};
     static inline GameSlot<CentralControlComponent> s_CentralControl{"CentralControl"};
     static inline PartSlot<HudPart, HudStandIn> s_HUD{"HUD"};
     static inline PartSlot<LobbyPart, LobbyStandIn> s_Lobby{"Lobby"};

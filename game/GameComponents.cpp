@@ -7,6 +7,7 @@
 #include "engine/particles/ParticleComponents.hpp"
 #include "framework/core/CoreComponents.hpp"
 #include "framework/network/NetworkComponents.hpp"
+#include "framework/pool/PoolComponents.hpp"
 #include "framework/services/ServiceComponents.hpp"
 #include "framework/storage/StorageComponents.hpp"
 #include "game/Game.hpp"
@@ -23,6 +24,7 @@ void RegisterGameComponents() {
     QuorvelFramework::Runtime::RegisterServiceComponents();
     QuorvelFramework::Runtime::RegisterStorageComponents();
     QuorvelFramework::Runtime::RegisterNetworkComponents();
+    QuorvelFramework::Runtime::RegisterPoolComponents();
     Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
     types.Register<Game>("Game");
     types.Register<SplashComponent>("SplashComponent");

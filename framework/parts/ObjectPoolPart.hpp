@@ -1,18 +1,12 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
-
 namespace QuorvelFramework::Runtime {
 
-// The game's calls into pooled objects; nothing calls it yet, so its calls come with its component.
+// The object pools as the hub holds them. Callers make their pools through
+// ObjectPoolExtensions::CreatePool and use them directly, so the part itself asks nothing.
 class ObjectPoolPart {
   public:
     virtual ~ObjectPoolPart() = default;
-};
-
-class ObjectPoolStandIn final : public ObjectPoolPart, public StandIn {
-  public:
-    ObjectPoolStandIn() : StandIn("ObjectPool") {}
 };
 
 }  // namespace QuorvelFramework::Runtime

@@ -301,7 +301,9 @@ void CentralControlComponent::RoundEnd() {
         flight->Stop();
         flight->SeekToStart();
     }
-    Game::Chunk()->ResetChunk();
+    if (ChunkPart* chunk = Game::Chunk()) {
+        chunk->ResetChunk();
+    }
     Game::Lobby()->GameEnd();
     PlayArrival();
     UserData.LastPlayTime = NowTicks();

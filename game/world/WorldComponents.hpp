@@ -2,7 +2,8 @@
 
 namespace Skarden {
 
-// Make the world's components nameable by content ("CameraTracker"). Call once at start-up.
+// Make the world's components nameable by content ("CameraTracker", "NewChunkComponent", …).
+// Call once at start-up.
 void RegisterWorldComponents();
 
 }  // namespace Skarden

@@ -11,6 +11,9 @@
 #include "engine/render/RenderComponents.hpp"
 #include "engine/scene/Scene.hpp"
 #include "game/world/CameraTracker.hpp"
+#include "game/world/ChunkData.hpp"
+#include "game/world/ChunkDatabase.hpp"
+#include "game/world/Road.hpp"
 #include "game/world/WorldComponents.hpp"
 
 namespace {
@@ -39,19 +42,46 @@ class WorldTemplates : public ::testing::Test {
     Engine::Scene scene;
 };
 
-TEST_F(WorldTemplates, TheRoadRunsFromBehindTheStartFarAheadWithItsTopAtZero) {
+TEST_F(WorldTemplates, TheRoadFollowsTheCarAndReachesPastAShiftOfTheWorldWithItsTopAtZero) {
     Engine::SceneObject* road = Build("Prefabs/World/Road");
     ASSERT_NE(road, nullptr);
     EXPECT_TRUE(road->CompareTag("Road"));
+    EXPECT_NE(road->GetComponent<Skarden::Road>(), nullptr);
     const auto* box = road->GetComponent<Engine::BoxCollider>();
     ASSERT_NE(box, nullptr);
     EXPECT_FALSE(box->IsTrigger());
     const glm::vec3 low = box->Center() - box->Size() / 2.0f;
     const glm::vec3 high = box->Center() + box->Size() / 2.0f;
-    EXPECT_FLOAT_EQ(low.z, -50.0f);
-    EXPECT_FLOAT_EQ(high.z, 20000.0f);
+    // The world moves back 2000 along z in one frame, and the road catches up only at the next
+    // physics step: the car must still be over it.
+    EXPECT_LT(low.z, -2000.0f);
+    EXPECT_GT(high.z, 2000.0f);
     EXPECT_FLOAT_EQ(high.x - low.x, 20.0f);
     EXPECT_FLOAT_EQ(high.y, 0.0f);
+}
+
+TEST_F(WorldTemplates, EveryChunkOfTheDatabaseBuildsAsItsLandscape) {
+    auto json = Engine::Assets::LoadJson("Database/ChunkDatabase");
+    ASSERT_TRUE(json);
+    Skarden::ChunkDatabase database;
+    std::string error;
+    ASSERT_TRUE(
+        Skarden::ChunkDatabase::Fields().Read(database, *json, Engine::FieldContext{}, error))
+        << error;
+    EXPECT_EQ(database.ChunkPath.size(), 10u) << "every landscape has its chunks";
+    std::size_t instances = 0;
+    for (const auto& [type, paths] : database.ChunkPath) {
+        for (const std::string& path : paths) {
+            Engine::SceneObject* chunk = Build(path);
+            ASSERT_NE(chunk, nullptr);
+            const auto* data = chunk->GetComponent<Skarden::ChunkData>();
+            ASSERT_NE(data, nullptr) << path;
+            EXPECT_EQ(data->ChunkType, type) << path;
+            ++instances;
+        }
+    }
+    // The road holds VisibleCount + 1 = 9 chunks; there must be more to hand out.
+    EXPECT_GT(instances, 9u);
 }
 
 TEST_F(WorldTemplates, TheRigCarriesTheTrackerAndTheMainCamera) {

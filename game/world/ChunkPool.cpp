@@ -1,0 +1,144 @@
+#include "game/world/ChunkPool.hpp"
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "engine/assets/Assets.hpp"
+#include "engine/assets/Template.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "framework/core/Log.hpp"
+#include "game/world/ChunkDatabase.hpp"
+
+namespace Skarden {
+
+using QuorvelFramework::Log;
+
+ChunkPool::ChunkPool(Skarden::ChunkType type, Engine::Scene& scene, const ChunkDatabase& database)
+    : ChunkType(type), m_Scene(scene), m_Database(database) {}
+
+const std::vector<std::string>* ChunkPool::Paths() const {
+    auto found = m_Database.ChunkPath.find(ChunkType);
+    if (found == m_Database.ChunkPath.end()) {
+        // "There is no <type> map chunk data."
+        Log::Error("没有" +
+                   std::string(QuorvelFramework::Runtime::EnumName(ChunkType).value_or("?")) +
+                   "地图块数据");
+        return nullptr;
+    }
+    return &found->second;
+}
+
+bool ChunkPool::AddInstance(const std::string& path, bool deactivate) {
+    auto chunkTemplate = Engine::Assets::LoadTemplate(path);
+    if (chunkTemplate == nullptr) {
+        Log::Error("Chunk template '{0}' of {1} cannot be loaded; the landscape stops loading.",
+                   path, QuorvelFramework::Runtime::EnumName(ChunkType).value_or("?"));
+        return false;
+    }
+    Engine::SceneObject* instance = chunkTemplate->Instantiate(m_Scene);
+    if (instance == nullptr) {
+        return false;
+    }
+    auto* chunk = instance->GetComponent<ChunkData>();
+    if (chunk == nullptr) {
+        Log::Error(
+            "Chunk template '{0}' has no ChunkData on its root; the landscape stops "
+            "loading.",
+            path);
+        m_Scene.Destroy(instance);
+        return false;
+    }
+    // Out of view until it is placed: a new instance would stand at the origin, in the lobby's
+    // view, on top of the road.
+    instance->GetTransform().SetPosition(kParkedPosition);
+    if (deactivate) {
+        instance->SetActive(false);
+    }
+    m_PassChunk.emplace_back(chunk);
+    return true;
+}
+
+void ChunkPool::Loaded() {
+    ResetChunkPool();
+    Count = static_cast<std::int32_t>(m_IdleChunk.size());
+}
+
+Engine::Task ChunkPool::LoadAllChunkDataCo() {
+    if (m_IsLoad) {
+        co_return;
+    }
+    m_IsLoad = true;
+    const std::vector<std::string>* paths = Paths();
+    if (paths == nullptr) {
+        co_return;
+    }
+    std::map<std::string, bool> loaded;
+    for (const std::string& path : *paths) {
+        if (!loaded.contains(path)) {
+            // One template load per frame, so start-up stays responsive.
+            const std::shared_ptr<const Engine::Assets::Request> request =
+                Engine::Assets::LoadTextAsync(path);
+            const Engine::WaitUntil done{[request] { return request->IsDone(); }};
+            co_await done;
+            loaded[path] = true;
+        }
+        if (!AddInstance(path, false)) {
+            break;
+        }
+    }
+    Loaded();
+}
+
+void ChunkPool::LoadAllChunkData() {
+    if (m_IsLoad) {
+        return;
+    }
+    m_IsLoad = true;
+    if (const std::vector<std::string>* paths = Paths()) {
+        for (const std::string& path : *paths) {
+            if (!AddInstance(path, true)) {
+                break;
+            }
+        }
+    }
+    Loaded();
+}
+
+ChunkData* ChunkPool::GetChunk() {
+    if (!m_IsLoad) {
+        LoadAllChunkData();
+    }
+    while (!m_IdleChunk.empty()) {
+        ChunkData* chunk = m_IdleChunk.front().Get();
+        m_IdleChunk.erase(m_IdleChunk.begin());
+        if (chunk != nullptr) {
+            return chunk;
+        }
+    }
+    return nullptr;
+}
+
+void ChunkPool::ReleaseChunk(ChunkData& chunk) {
+    m_PassChunk.emplace_back(&chunk);
+}
+
+void ChunkPool::ResetChunkPool() {
+    std::vector<Engine::Ref<ChunkData>> idle = std::move(m_PassChunk);
+    idle.insert(idle.end(), m_IdleChunk.begin(), m_IdleChunk.end());
+    m_IdleChunk = std::move(idle);
+    m_PassChunk.clear();
+}
+
+void ChunkPool::HideAllChunk() {
+    for (const auto* list : {&m_IdleChunk, &m_PassChunk}) {
+        for (const Engine::Ref<ChunkData>& chunk : *list) {
+            if (ChunkData* data = chunk.Get()) {
+                data->GetTransform().SetPosition(kParkedPosition);
+            }
+        }
+    }
+}
+
+}  // namespace Skarden

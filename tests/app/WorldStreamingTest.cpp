@@ -1,0 +1,212 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/play/AutoPlayer.hpp"
+#include "app/play/GameSession.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/platform/DataFolder.hpp"
+#include "engine/platform/Preferences.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "framework/core/UtilityRandom.hpp"
+#include "framework/services/SettingComponent.hpp"
+#include "game/Game.hpp"
+#include "game/round/CarControl.hpp"
+#include "game/round/CentralControlComponent.hpp"
+#include "game/world/CameraTracker.hpp"
+#include "game/world/NewChunkComponent.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace {
+
+std::size_t CountObjects(const Engine::SceneObject& object) {
+    std::size_t count = 1;
+    for (std::size_t i = 0; i < object.ChildCount(); ++i) {
+        count += CountObjects(*object.Child(i));
+    }
+    return count;
+}
+
+std::size_t CountObjects(const Engine::Scene& scene) {
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < scene.RootCount(); ++i) {
+        count += CountObjects(*scene.Root(i));
+    }
+    return count;
+}
+
+// One autoplayed round of the real main scene with the upgrades at `level`, watched frame by
+// frame through `watch` (called after every frame of the round).
+struct LongRound {
+    explicit LongRound(std::int32_t level) {
+        Skarden::RegisterAllComponents();
+        Engine::DataFolder::Use(data.Path());
+        QuorvelFramework::Runtime::Utility::Random::SetSeed(5);
+        Engine::Random::Shared().SetSeed(5);
+        std::string error;
+        EXPECT_TRUE(session.Load("Scenes/Main", error)) << error;
+        for (auto* settings :
+             session.Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>()) {
+            settings->UseStore(store);
+        }
+        options.taps = Skarden::TapStyle::Perfect;
+        options.buyUpgrades = false;
+        player.Watch(session.Scene());
+        session.Input().SetDriver([this](Engine::InputState& state, const Engine::Time& time) {
+            player.Drive(state, time);
+        });
+        session.App().Step(1.0f / 30.0f);
+        central = Skarden::Game::CentralControl();
+        chunk = dynamic_cast<Skarden::NewChunkComponent*>(Skarden::Game::Chunk());
+        central->UserData.N2OSystemLevel = level;
+        central->UserData.PropellerLevel = level;
+    }
+
+    void Play(const std::function<void()>& watch) {
+        for (int frame = 0; frame < 200000 && !player.Done(); ++frame) {
+            session.App().Step(1.0f / 30.0f);
+            if (central->InRound()) {
+                lastDistance = central->CarControl->Distance;
+                watch();
+            }
+        }
+        EXPECT_TRUE(player.Done());
+    }
+
+    Testing::TempDir data;
+    Engine::Preferences store{data / "preferences.json"};
+    Skarden::GameSession session;
+    Skarden::AutoPlayOptions options;
+    Skarden::AutoPlayer player{options, [](const std::string&) {}};
+    Skarden::CentralControlComponent* central = nullptr;
+    Skarden::NewChunkComponent* chunk = nullptr;
+    double lastDistance = 0.0;
+};
+
+// Levels high enough that a round flies past 100 km.
+constexpr std::int32_t kFarLevel = 150;
+
+TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarAndItsPositionBoundedWithNothingMade) {
+    LongRound round(kFarLevel);
+    ASSERT_NE(round.chunk, nullptr);
+    const Skarden::CarControl* car = round.central->CarControl.Get();
+    const Skarden::NewChunkComponent& chunk = *round.chunk;
+    const float half = static_cast<float>(chunk.ChunkSize) / 2.0f;
+    const float ahead = static_cast<float>(chunk.ChunkSize * (chunk.VisibleCount - 1));
+    float highestZ = 0.0f;
+    float lastZ = 0.0f;
+    int shifts = 0;
+    std::size_t objectsAtFirstKilometre = 0;
+    std::size_t mostObjects = 0;
+    int framesWithoutRoad = 0;
+    round.Play([&] {
+        const float z = car->GetTransform().Position().z;
+        highestZ = std::max(highestZ, z);
+        shifts += z < lastZ - 100.0f ? 1 : 0;
+        lastZ = z;
+        bool under = false;
+        for (const auto& active : chunk.ActiveChunk) {
+            under = under || std::fabs(active->GetTransform().Position().z - z) <= half;
+        }
+        const float last = chunk.ActiveChunk.back()->GetTransform().Position().z;
+        framesWithoutRoad +=
+            under && last >= z + ahead - static_cast<float>(chunk.ChunkSize) ? 0 : 1;
+        if (car->Distance > 1000.0) {
+            const std::size_t objects = CountObjects(round.session.Scene());
+            objectsAtFirstKilometre =
+                objectsAtFirstKilometre == 0 ? objects : objectsAtFirstKilometre;
+            mostObjects = std::max(mostObjects, objects);
+        }
+    });
+    const auto line = round.player.Lines();
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_GT(round.lastDistance, 100000.0) << line.front();
+    EXPECT_EQ(framesWithoutRoad, 0);
+    EXPECT_LE(highestZ, chunk.EndPos.z + 100.0f)
+        << "the world moved back whenever the car passed the mark";
+    EXPECT_GT(shifts, 40);
+    EXPECT_EQ(mostObjects, objectsAtFirstKilometre) << "streaming makes no objects";
+}
+
+TEST(WorldStreaming, MovingTheWorldBackChangesNeitherDistanceNorVelocityNorTheCameraView) {
+    LongRound round(kFarLevel);
+    Skarden::CarControl* car = round.central->CarControl.Get();
+    const Engine::SceneObject* camera = round.central->CameraTracker->Owner().Find("Camera");
+    ASSERT_NE(camera, nullptr);
+    struct Frame {
+        float z = 0.0f;
+        double distance = 0.0;
+        glm::vec3 velocity{0.0f};
+        glm::vec3 seen{0.0f};  // the car in the camera's own coordinates
+    };
+    auto now = [&] {
+        const glm::vec3 position = car->GetTransform().Position();
+        return Frame{position.z, car->Distance, car->Rigidbody->Velocity(),
+                     camera->GetTransform().InverseTransformPoint(position)};
+    };
+    // The largest change from one frame to the next, in frames with and without a shift.
+    struct Change {
+        double distance = 0.0;
+        float velocity = 0.0f;
+        float seen = 0.0f;
+    } plain, shifted;
+    int shifts = 0;
+    Frame before = now();
+    round.Play([&] {
+        const Frame after = now();
+        const bool shift = after.z < before.z - 100.0f;
+        shifts += shift ? 1 : 0;
+        Change& change = shift ? shifted : plain;
+        change.distance = std::max(change.distance, after.distance - before.distance);
+        change.velocity = std::max(change.velocity, glm::length(after.velocity - before.velocity));
+        change.seen = std::max(change.seen, glm::length(after.seen - before.seen));
+        before = after;
+    });
+    ASSERT_GT(shifts, 0);
+    EXPECT_LE(shifted.distance, plain.distance);
+    EXPECT_GT(shifted.distance, 0.0);
+    EXPECT_LE(shifted.velocity, plain.velocity);
+    EXPECT_LE(shifted.seen, plain.seen + 0.01f);
+}
+
+TEST(WorldStreaming, TheRoadFollowsTheLandscapeOrderAndARoundEndLaysItAfresh) {
+    LongRound round(0);
+    Skarden::NewChunkComponent& chunk = *round.chunk;
+    for (int frame = 0; frame < 300 && chunk.ActiveChunk.empty(); ++frame) {
+        round.session.App().Step(1.0f / 30.0f);
+    }
+    auto names = [&] {
+        std::vector<std::string> laid;
+        for (const auto& active : chunk.ActiveChunk) {
+            laid.push_back(active->Owner().Name());
+        }
+        return laid;
+    };
+    // City's four templates, its first two again, then the next landscape.
+    const std::vector<std::string> fromTheStart = {"City0", "City1", "City2", "City3",
+                                                   "City0", "City1", "Town0", "Town1"};
+    EXPECT_EQ(names(), fromTheStart);
+    for (std::size_t i = 0; i < chunk.ActiveChunk.size(); ++i) {
+        EXPECT_EQ(chunk.ActiveChunk[i]->GetTransform().Position(),
+                  glm::vec3(0.0f, 0.0f, static_cast<float>(i) * 100.0f));
+    }
+    chunk.ResetChunk();
+    EXPECT_TRUE(chunk.ActiveChunk.empty());
+    const Skarden::ChunkPool* city = chunk.Pool(Skarden::ChunkType::City);
+    ASSERT_NE(city, nullptr);
+    EXPECT_TRUE(city->PassChunks().empty());
+    EXPECT_EQ(city->IdleChunks().size(), static_cast<std::size_t>(city->Count));
+    for (const auto& idle : city->IdleChunks()) {
+        EXPECT_EQ(idle->GetTransform().Position(), Skarden::ChunkPool::kParkedPosition);
+    }
+    round.session.App().Step(1.0f / 30.0f);
+    EXPECT_EQ(names(), fromTheStart);
+}
+
+}  // namespace
