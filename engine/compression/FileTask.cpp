@@ -1,10 +1,13 @@
 #include "engine/compression/FileTask.hpp"
 
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "engine/platform/Files.hpp"
 
 namespace Engine::Gzip {
 
@@ -56,6 +59,7 @@ bool FileTask::Start() {
         Fail("cannot read " + Quoted(m_Source) + ": " + SystemError());
         return false;
     }
+    Files::RemoveLeftovers(m_Target);
     m_Out = std::fopen(m_Partial.c_str(), "wb");
     if (m_Out == nullptr) {
         Fail("cannot write " + Quoted(m_Target) + ": " + SystemError());
@@ -116,6 +120,16 @@ float FileTask::Progress() const {
 bool FileTask::WriteOutput(const Bytes& output) {
     if (output.empty()) {
         return true;
+    }
+    const std::filesystem::path folder =
+        m_Partial.has_parent_path() ? m_Partial.parent_path() : std::filesystem::path(".");
+    struct statvfs disk {};
+    if (::statvfs(folder.c_str(), &disk) == 0 &&
+        static_cast<std::uint64_t>(disk.f_bavail) * disk.f_frsize < output.size()) {
+        Fail("cannot write " + Quoted(m_Target) + ": not enough free space on the disk (" +
+             std::to_string(m_BytesWritten) + " bytes written, " + std::to_string(output.size()) +
+             " more do not fit)");
+        return false;
     }
     if (std::fwrite(output.data(), 1, output.size(), m_Out) != output.size()) {
         Fail("cannot write " + Quoted(m_Target) + ": " + SystemError());

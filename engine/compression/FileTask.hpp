@@ -16,7 +16,9 @@ namespace Engine::Gzip {
 //
 // The output goes to a temporary file beside the target ("<target>.part") that is flushed and
 // renamed over the target only when the job succeeds; a job that fails or is destroyed
-// unfinished deletes it, so the target is either the complete result or left as it was.
+// unfinished deletes it, so the target is either the complete result or left as it was. What a
+// killed job left there goes when the next job for the same target starts. Output that would
+// not fit in the disk's free space fails the job with a message saying so.
 class FileTask {
   public:
     // The read size of one step unless the caller chooses another.

@@ -5,6 +5,10 @@
 
 namespace Engine::Gzip {
 
+std::string OutputLimitError(std::uint64_t maxOutput) {
+    return "gzip: decompressed data exceeds the limit of " + std::to_string(maxOutput) + " bytes";
+}
+
 bool HasSignature(std::span<const std::uint8_t> data) {
     return data.size() >= 2 && data[0] == 0x1F && data[1] == 0x8B;
 }

@@ -13,8 +13,11 @@
 // What a decompressor accepts: one or more complete gzip members back to back (as gzip
 // itself does); every byte after the last member must start another member, so padding or
 // garbage after the stream is an error, never silently dropped. The CRC-32 and length in each
-// member's trailer are checked. Output beyond a caller-chosen bound is refused, so a small
-// hostile input cannot expand into gigabytes.
+// member's trailer are checked. Decompressing into memory refuses output beyond a
+// caller-chosen bound (DefaultMaxOutput unless told otherwise), so a small hostile input cannot
+// expand into gigabytes; whoever writes data meant to be decompressed into memory refuses what
+// the reader would, with the same message (OutputLimitError). Decompressing into a file needs
+// no bound: it checks the free space on the disk instead.
 namespace Engine::Gzip {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -22,9 +25,14 @@ using Bytes = std::vector<std::uint8_t>;
 // zlib's own default (6) and its best (9).
 inline constexpr int DefaultLevel = -1;
 inline constexpr int BestLevel = 9;
-// The largest output a decompressor produces unless told otherwise: far above any save or
-// pack the game writes, far below what would exhaust memory.
+// The largest output a decompressor into memory produces unless told otherwise: far above any
+// save or pack the game writes, far below what would exhaust memory.
 inline constexpr std::uint64_t DefaultMaxOutput = 256ull * 1024 * 1024;
+// No bound, for output that goes to a file.
+inline constexpr std::uint64_t NoOutputLimit = UINT64_MAX;
+
+// What a decompressor says when the output would exceed maxOutput bytes.
+std::string OutputLimitError(std::uint64_t maxOutput);
 
 // Either bytes or the text of what went wrong.
 class Result {

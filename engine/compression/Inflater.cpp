@@ -109,8 +109,7 @@ bool Inflater::Feed(std::span<const std::uint8_t> input, Bytes& output) {
             output.resize(before + produced);
             m_BytesOut += produced;
             if (m_BytesOut > m_MaxOutput) {
-                return Fail("gzip: decompressed data exceeds the limit of " +
-                            std::to_string(m_MaxOutput) + " bytes");
+                return Fail(OutputLimitError(m_MaxOutput));
             }
             if (status == Z_STREAM_END || status == Z_BUF_ERROR) {
                 // Z_BUF_ERROR with room left means zlib needs more input than it was given.

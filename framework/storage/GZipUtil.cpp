@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/compression/Deflater.hpp"
 #include "engine/compression/Gzip.hpp"
 #include "engine/platform/Files.hpp"
@@ -77,6 +79,27 @@ std::optional<std::filesystem::path> EntryTarget(const std::filesystem::path& di
         return std::nullopt;
     }
     return target;
+}
+
+// A name from a pack as a log shows it: quoted, with control characters and line breaks
+// escaped, so a hostile name cannot forge a log line.
+std::string Quoted(std::string_view name) {
+    return nlohmann::json(std::string(name))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The first link standing between the folder and the target (the target included), if any.
+std::optional<std::filesystem::path> LinkOnTheWay(const std::filesystem::path& dirPath,
+                                                  const std::filesystem::path& target) {
+    std::filesystem::path at = dirPath;
+    for (const auto& part : target.lexically_relative(dirPath)) {
+        at /= part;
+        std::error_code error;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(at, error))) {
+            return at;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -236,8 +259,26 @@ std::vector<GZipUtil::SerializeFileInfo> GZipUtil::DeserializeEntries(
     return entries;
 }
 
-std::vector<GZipUtil::SerializeFileInfo> GZipUtil::ReadPack(std::span<const std::uint8_t> pack) {
-    return DeserializeEntries(Decompress(pack));
+std::vector<GZipUtil::SerializeFileInfo> GZipUtil::ReadPack(std::span<const std::uint8_t> pack,
+                                                            std::uint64_t maxSize) {
+    auto result = Engine::Gzip::Decompress(pack, maxSize);
+    if (!result.Ok()) {
+        throw StorageError(result.Error());
+    }
+    return DeserializeEntries(result.Get());
+}
+
+std::filesystem::path GZipUtil::NormalFolder(const std::filesystem::path& dirPath) {
+    std::string typed = dirPath.string();
+    std::error_code error;
+    if (typed.find('\\') != std::string::npos && !std::filesystem::exists(dirPath, error)) {
+        std::replace(typed.begin(), typed.end(), '\\', '/');
+    }
+    std::filesystem::path folder = std::filesystem::path(typed).lexically_normal();
+    if (folder.has_relative_path() && !folder.has_filename()) {
+        folder = folder.parent_path();
+    }
+    return folder.empty() ? std::filesystem::path(".") : folder;
 }
 
 void GZipUtil::CreateCompressFile(std::span<const std::uint8_t> source,
@@ -269,26 +310,25 @@ void GZipUtil::CreateCompressFile(std::span<const std::uint8_t> source,
 }
 
 void GZipUtil::Compress(const std::filesystem::path& dirPath, const std::filesystem::path& fileName,
-                        const Progress& progress) {
+                        const Progress& progress, std::uint64_t maxSize) {
+    const std::filesystem::path folder = NormalFolder(dirPath);
     std::error_code error;
-    if (!std::filesystem::is_directory(dirPath, error)) {
+    if (!std::filesystem::is_directory(folder, error)) {
         throw StorageError("cannot pack " + dirPath.string() + ": not a folder");
     }
     std::vector<SerializeFileInfo> list;
-    GenerateSerializeFileInfoList(list, dirPath);
-    // Names relative to the folder: only the leading folder path is taken off, so a folder
-    // whose name recurs further down the tree keeps those deeper parts.
-    std::string prefix = dirPath.string();
-    while (prefix.size() > 1 && prefix.ends_with('/')) {
-        prefix.pop_back();
-    }
-    if (prefix == "/") {
-        prefix.clear();
-    }
+    GenerateSerializeFileInfoList(list, folder);
+    // Names relative to the folder, from the walk's own paths, so a folder whose name recurs
+    // further down the tree keeps those deeper parts.
     for (SerializeFileInfo& entry : list) {
-        entry.FileName.erase(0, prefix.size());
+        entry.FileName =
+            "/" + std::filesystem::path(entry.FileName).lexically_relative(folder).generic_string();
     }
-    CreateCompressFile(SerializeEntries(std::move(list)), fileName, progress);
+    Bytes serialized = SerializeEntries(std::move(list));
+    if (serialized.size() > maxSize) {
+        throw StorageError(fileName.string() + ": " + Engine::Gzip::OutputLimitError(maxSize));
+    }
+    CreateCompressFile(serialized, fileName, progress);
 }
 
 void GZipUtil::DeSerializeFiles(std::span<const std::uint8_t> stream,
@@ -296,8 +336,15 @@ void GZipUtil::DeSerializeFiles(std::span<const std::uint8_t> stream,
     for (const SerializeFileInfo& entry : DeserializeEntries(stream)) {
         auto target = EntryTarget(dirPath, entry.FileName);
         if (!target) {
-            Log::Warning("Skipped the folder pack entry '{0}': it would land outside {1}",
-                         entry.FileName, dirPath.string());
+            Log::Warning("Skipped the folder pack entry {0}: it would land outside {1}",
+                         Quoted(entry.FileName), dirPath.string());
+            continue;
+        }
+        if (auto link = LinkOnTheWay(dirPath, *target)) {
+            Log::Warning(
+                "Skipped the folder pack entry {0}: {1} is a link, and nothing is "
+                "written through links",
+                Quoted(entry.FileName), Quoted(link->string()));
             continue;
         }
         std::error_code error;
@@ -319,20 +366,18 @@ void GZipUtil::DeSerializeFiles(std::span<const std::uint8_t> stream,
 }
 
 void GZipUtil::DeCompress(const std::filesystem::path& fileName,
-                          const std::filesystem::path& dirPath) {
+                          const std::filesystem::path& dirPath, std::uint64_t maxSize) {
     std::error_code error;
     if (!std::filesystem::is_directory(dirPath, error)) {
         throw StorageError("cannot unpack into " + dirPath.string() + ": not a folder");
     }
     Bytes pack = ReadWholeFile(fileName);
-    Bytes stream;
-    try {
-        stream = Decompress(pack);
-    } catch (const StorageError& failure) {
-        throw StorageError(fileName.string() + ": " + failure.what());
+    auto stream = Engine::Gzip::Decompress(pack, maxSize);
+    if (!stream.Ok()) {
+        throw StorageError(fileName.string() + ": " + stream.Error());
     }
     try {
-        DeSerializeFiles(stream, dirPath);
+        DeSerializeFiles(stream.Get(), dirPath);
     } catch (const StorageError& failure) {
         throw StorageError(fileName.string() + ": " + failure.what());
     }

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/compression/Gzip.hpp"
+
 namespace QuorvelFramework::Runtime {
 
 // Gzip of byte arrays, and folder packs: a whole folder as one gzip file.
@@ -17,7 +19,12 @@ namespace QuorvelFramework::Runtime {
 // format, its root a List<SerializeFileInfo> of the class and library named below. Entry
 // order: a depth-first walk that lists, at every level, each subfolder (its own entry, then
 // everything below it) before that level's files; both in order of their names. Names are
-// relative to the packed folder, "/" separated, beginning with "/" ("/Sub/a.txt").
+// relative to the packed folder, "/" separated, beginning with "/" ("/Sub/a.txt"), the same
+// however the folder is typed ("src", "./src//", or "src\" as on another system).
+//
+// A pack is read whole into memory, so its content is bounded (maxSize, by default
+// Engine::Gzip::DefaultMaxOutput, 256 MiB); packing refuses a folder whose content would
+// exceed the bound with the message unpacking would give.
 //
 // Packing and unpacking throw StorageError naming the file and what is wrong.
 class GZipUtil {
@@ -25,6 +32,8 @@ class GZipUtil {
     using Bytes = std::vector<std::uint8_t>;
     // Told the bytes done and the bytes in all, now and then, while a pack is compressed.
     using Progress = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+    static constexpr std::uint64_t DefaultMaxSize = Engine::Gzip::DefaultMaxOutput;
 
     static constexpr std::string_view EntryClassName =
         "QuorvelFramework.Runtime.GZipUtil+SerializeFileInfo";
@@ -56,11 +65,14 @@ class GZipUtil {
 
     // Pack the folder dirPath into the pack file fileName (replaced whole, never half-written).
     static void Compress(const std::filesystem::path& dirPath,
-                         const std::filesystem::path& fileName, const Progress& progress = {});
+                         const std::filesystem::path& fileName, const Progress& progress = {},
+                         std::uint64_t maxSize = DefaultMaxSize);
     // Unpack the pack file into the existing folder dirPath. Entries whose names would land
-    // outside dirPath are skipped with a warning.
+    // outside dirPath, or that would be written through a link standing below it, are skipped
+    // with a warning that quotes the name.
     static void DeCompress(const std::filesystem::path& fileName,
-                           const std::filesystem::path& dirPath);
+                           const std::filesystem::path& dirPath,
+                           std::uint64_t maxSize = DefaultMaxSize);
 
     // Append the entries below path to the list, in entry order, named by their full paths.
     // Symbolic links to folders and anything that is neither a folder nor a file are left out.
@@ -79,7 +91,11 @@ class GZipUtil {
     static Bytes SerializeEntries(std::vector<SerializeFileInfo> list);
     static std::vector<SerializeFileInfo> DeserializeEntries(std::span<const std::uint8_t> stream);
     // The entries of a whole pack file's bytes (decompressed, then read).
-    static std::vector<SerializeFileInfo> ReadPack(std::span<const std::uint8_t> pack);
+    static std::vector<SerializeFileInfo> ReadPack(std::span<const std::uint8_t> pack,
+                                                   std::uint64_t maxSize = DefaultMaxSize);
+    // The folder a typed folder path names: backslashes read as "/" when no folder of that
+    // literal name exists, "." and doubled or trailing separators dropped.
+    static std::filesystem::path NormalFolder(const std::filesystem::path& dirPath);
 };
 
 }  // namespace QuorvelFramework::Runtime

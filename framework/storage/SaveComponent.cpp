@@ -239,6 +239,12 @@ void SaveComponent::WriteBinary(std::string_view fileName, const Engine::Nrbf::G
         Log::Error("BinarySave {0}: cannot serialize: {1}", file.string(), serialized.Error());
         return;
     }
+    // Loading decompresses into memory under a bound; a save beyond it could never be read.
+    if (serialized.Get().size() > Engine::Gzip::DefaultMaxOutput) {
+        Log::Error("BinarySave {0}: {1}", file.string(),
+                   Engine::Gzip::OutputLimitError(Engine::Gzip::DefaultMaxOutput));
+        return;
+    }
     auto compressed = Engine::Gzip::Compress(serialized.Get());
     if (!compressed.Ok()) {
         Log::Error("BinarySave {0}: cannot compress: {1}", file.string(), compressed.Error());

@@ -85,6 +85,26 @@ TEST_F(SaveToolTest, PacksUnpacksAndDumpsFolders) {
     EXPECT_EQ(entries[2]["Size"], 5);
 }
 
+// Unpacking into a folder where a link already stands writes nothing through it; a folder
+// typed with a trailing "//" packs under the same names.
+TEST_F(SaveToolTest, UnpackDoesNotWriteThroughLinksAndPackNamesDoNotDependOnTyping) {
+    Put(Temp() / "in" / "a.txt", "alpha");
+    Put(Temp() / "in" / "Sub" / "b.txt", "beta");
+    ASSERT_EQ(Run("pack " + Quoted(Temp() / "in") + "// " + Quoted(Temp() / "in.pack")).code, 0);
+    Outcome dump = Run("dump " + Quoted(Temp() / "in.pack"));
+    ASSERT_EQ(dump.code, 0) << dump.out;
+    EXPECT_EQ(nlohmann::json::parse(dump.out)["Entries"][0]["FileName"], "/Sub");
+
+    std::filesystem::create_directories(Temp() / "out");
+    std::filesystem::create_directories(Temp() / "elsewhere");
+    std::filesystem::create_directory_symlink(Temp() / "elsewhere", Temp() / "out" / "Sub");
+    Outcome unpacked = Run("unpack " + Quoted(Temp() / "in.pack") + " " + Quoted(Temp() / "out"));
+    ASSERT_EQ(unpacked.code, 0) << unpacked.out;
+    EXPECT_TRUE(std::filesystem::is_empty(Temp() / "elsewhere"));
+    EXPECT_EQ(Slurp(Temp() / "out" / "a.txt"), "alpha");
+    EXPECT_NE(unpacked.out.find("\"/Sub/b.txt\""), std::string::npos) << unpacked.out;
+}
+
 TEST_F(SaveToolTest, DumpsABinarySaveAsJson) {
     Progress progress;
     progress.Level = 9;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -128,6 +129,75 @@ TEST_F(FolderPackTest, EntriesThatWouldLandOutsideTheFolderAreSkipped) {
     EXPECT_EQ(Slurp(Temp() / "out" / "kept.txt"), "yes");
     EXPECT_EQ(Slurp(Temp() / "out" / "Sub" / "inside.txt"), "yes");
     EXPECT_EQ(log.Messages(Engine::LogType::Warning).size(), 4u);
+}
+
+TEST_F(FolderPackTest, TheSameFolderGivesTheSameNamesHoweverItIsTyped) {
+    std::string backslashed = In().string() + "/";
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    for (const std::string& typed :
+         {In().string(), In().string() + "/", In().string() + "//", In().string() + "/./",
+          In().string() + "/Sub/..", backslashed}) {
+        SCOPED_TRACE(typed);
+        GZipUtil::Compress(typed, Pack());
+        std::vector<std::string> names;
+        for (const Entry& entry : GZipUtil::ReadPack(BytesOf(Slurp(Pack())))) {
+            names.push_back(entry.FileName);
+        }
+        EXPECT_EQ(names, (std::vector<std::string>{"/Sub", "/Sub/b.txt", "/a.txt"}));
+    }
+}
+
+// A pack is read whole into memory under a bound; packing refuses what unpacking would, with
+// the same message.
+TEST_F(FolderPackTest, PackingAndUnpackingShareOneBound) {
+    constexpr std::uint64_t lowered = 1000;
+    std::string packing;
+    try {
+        GZipUtil::Compress(In(), Pack(), {}, lowered);
+    } catch (const StorageError& error) {
+        packing = error.what();
+    }
+    EXPECT_NE(packing.find("exceeds the limit of 1000 bytes"), std::string::npos) << packing;
+    EXPECT_FALSE(std::filesystem::exists(Pack()));
+
+    GZipUtil::Compress(In(), Pack());
+    std::filesystem::create_directory(Temp() / "out");
+    std::string unpacking;
+    try {
+        GZipUtil::DeCompress(Pack(), Temp() / "out", lowered);
+    } catch (const StorageError& error) {
+        unpacking = error.what();
+    }
+    EXPECT_EQ(unpacking, packing);
+    EXPECT_TRUE(std::filesystem::is_empty(Temp() / "out"));
+}
+
+// A link that already stands in the target folder is never written through, and names from
+// the pack reach the log quoted, so they cannot forge lines.
+TEST_F(FolderPackTest, UnpackingNeverWritesThroughLinksAndQuotesSkippedNames) {
+    const auto out = Temp() / "out";
+    const auto elsewhere = Temp() / "elsewhere";
+    std::filesystem::create_directories(out);
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directory_symlink(elsewhere, out / "Sub");
+    std::filesystem::create_symlink(elsewhere / "a.txt", out / "a.txt");
+    const std::vector<Entry> entries = {
+        {"/Sub", std::nullopt, false},       {"/Sub/b.txt", BytesOf("no"), true},
+        {"/a.txt", BytesOf("no"), true},     {"/../x\n[Error] forged", BytesOf("no"), true},
+        {"/kept.txt", BytesOf("yes"), true},
+    };
+    LogCapture log;
+    GZipUtil::DeSerializeFiles(GZipUtil::SerializeEntries(entries), out);
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+    EXPECT_TRUE(std::filesystem::is_symlink(out / "a.txt"));
+    EXPECT_EQ(Slurp(out / "kept.txt"), "yes");
+    const auto warnings = log.Messages(Engine::LogType::Warning);
+    ASSERT_EQ(warnings.size(), 4u);
+    for (const std::string& warning : warnings) {
+        EXPECT_EQ(warning.find('\n'), std::string::npos) << warning;
+    }
+    EXPECT_TRUE(log.Contains(R"("/../x\n[Error] forged")"));
+    EXPECT_TRUE(log.Contains(R"("/Sub/b.txt")"));
 }
 
 TEST_F(FolderPackTest, ALinkBackUpTheTreeDoesNotMakeTheWalkEndless) {
