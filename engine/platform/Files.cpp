@@ -57,7 +57,6 @@ std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
     if (file.has_parent_path()) {
         std::filesystem::create_directories(file.parent_path(), ignored);
     }
-    RemoveLeftovers(file);
     std::filesystem::path temporary = file;
     temporary += ".tmp-" + std::to_string(::getpid());
     int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);

@@ -9,8 +9,8 @@ namespace Engine::Files {
 
 // Write a whole file so that a crash never leaves it half-written: the bytes go to a temporary
 // file beside it ("<name>.tmp-<process id>"), are flushed to disk, and the temporary file is
-// renamed over the target. Temporary files of the same target left by processes that no longer
-// run (a kill mid-write) are removed first. Returns an error text, or nothing on success.
+// renamed over the target. Returns an error text, or nothing on success. A kill mid-write
+// leaves the temporary file: RemoveLeftovers takes it away.
 std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
                                            std::string_view bytes);
 
@@ -20,7 +20,8 @@ std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
 std::optional<std::string> ReadAll(const std::filesystem::path& file, std::string* error = nullptr);
 
 // Remove what earlier runs left beside a file they were writing: "<name>.tmp-<id>" of a
-// process that no longer runs, and "<name>.part". Call before writing the file anew.
+// process that no longer runs, and "<name>.part". Savers call it before writing the file anew
+// (it lists the folder, so not once per file of a large unpack).
 void RemoveLeftovers(const std::filesystem::path& file);
 
 // Move a damaged file aside as "<name>.damaged-<UTC time>" so it is kept, not overwritten.

@@ -301,6 +301,7 @@ void GZipUtil::CreateCompressFile(std::span<const std::uint8_t> source,
     if (!deflater.Finish(output)) {
         throw StorageError(destinationName.string() + ": " + deflater.Error());
     }
+    Engine::Files::RemoveLeftovers(destinationName);
     if (auto error = Engine::Files::WriteAtomically(destinationName, AsText(output))) {
         throw StorageError(*error);
     }

@@ -126,6 +126,8 @@ std::optional<std::string> SaveComponent::WriteJsonText(std::string_view fileNam
     if (error) {
         return "cannot create the save folder " + DirPath + ": " + error.message();
     }
+    Engine::Files::RemoveLeftovers(file);
+    Engine::Files::RemoveLeftovers(BackupPath(fileName));
     if (auto backupError = KeepBackup(file, BackupPath(fileName))) {
         Log::Warning("Cannot keep a backup of {0}: {1}", file.string(), *backupError);
     }
@@ -256,6 +258,7 @@ void SaveComponent::WriteBinary(std::string_view fileName, const Engine::Nrbf::G
         return;
     }
     Log::Debug("存档长度:{0}", static_cast<std::int32_t>(compressed.Get().size()));
+    Engine::Files::RemoveLeftovers(file);
     std::vector<std::uint8_t> bytes = BinarySaveFile::Write(SaveFileSignature, SaveFileMainVersion,
                                                             SaveFileSubVersion, compressed.Get());
     if (auto error = Engine::Files::WriteAtomically(

@@ -165,7 +165,8 @@ TEST_F(SaveDataProgramTest, ProgressSurvivesDamageStartQuitAndStart) {
 // unreadable file: the game starts, names the file, and the backup stands in.
 TEST_F(SaveDataProgramTest, AReadErrorIsAnUnreadableFileNotACrash) {
     const fs::path data = Fresh("eio");
-    if (std::system("strace -V > /dev/null 2>&1") == 0) {
+    // Where tracing is not allowed, the folder case below still runs.
+    if (std::system("strace -f -qq -o /dev/null true > /dev/null 2>&1") == 0) {
         const Outcome traced = Skarden(data, "--frames 10",
                                        "strace -f -qq -o /dev/null -P " + Quoted(RecordFile(data)) +
                                            " -e trace=read -e inject=read:error=EIO");

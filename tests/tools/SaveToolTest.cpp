@@ -1,4 +1,5 @@
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -86,11 +87,21 @@ TEST_F(SaveToolTest, PacksUnpacksAndDumpsFolders) {
 }
 
 // Unpacking into a folder where a link already stands writes nothing through it; a folder
-// typed with a trailing "//" packs under the same names.
+// typed with a trailing "//" packs under the same names; the partial pack a killed run left
+// goes with the next pack.
 TEST_F(SaveToolTest, UnpackDoesNotWriteThroughLinksAndPackNamesDoNotDependOnTyping) {
     Put(Temp() / "in" / "a.txt", "alpha");
     Put(Temp() / "in" / "Sub" / "b.txt", "beta");
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) {
+        ::_exit(0);
+    }
+    ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+    const auto partial = Temp() / ("in.pack.tmp-" + std::to_string(killed));
+    Put(partial, std::string(4096, 'p'));
     ASSERT_EQ(Run("pack " + Quoted(Temp() / "in") + "// " + Quoted(Temp() / "in.pack")).code, 0);
+    EXPECT_FALSE(std::filesystem::exists(partial));
     Outcome dump = Run("dump " + Quoted(Temp() / "in.pack"));
     ASSERT_EQ(dump.code, 0) << dump.out;
     EXPECT_EQ(nlohmann::json::parse(dump.out)["Entries"][0]["FileName"], "/Sub");

@@ -43,9 +43,9 @@ TEST(Files, ReadAllReportsEveryUnreadableFileByName) {
     EXPECT_EQ(Engine::Files::ReadAll(folder / "file"), std::string("a\0b", 3));
 }
 
-// What a killed writer left beside a file goes at the next write of that file; what a running
-// process is writing, and other files, stay.
-TEST(Files, WritingAFileRemovesTheLeftoversOfEarlierRuns) {
+// What a killed writer left beside a file goes; what a running process is writing, and other
+// files, stay.
+TEST(Files, OnlyTheLeftoversOfEndedRunsAreRemoved) {
     Testing::TempDir folder;
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -62,12 +62,11 @@ TEST(Files, WritingAFileRemovesTheLeftoversOfEarlierRuns) {
         Put(folder / name, "leftover");
     }
 
-    ASSERT_EQ(Engine::Files::WriteAtomically(file, "new"), std::nullopt);
+    Engine::Files::RemoveLeftovers(file);
     EXPECT_FALSE(fs::exists(folder / dead));
     EXPECT_FALSE(fs::exists(folder / "Record.json.part"));
     EXPECT_TRUE(fs::exists(folder / running));
     EXPECT_TRUE(fs::exists(folder / "Other.json.tmp-1"));
-    EXPECT_EQ(Engine::Files::ReadAll(file), "new");
 }
 
 }  // namespace
