@@ -1,10 +1,20 @@
 // Load generator for skarden-server: starts the server in this process on loopback, sends a
-// fixed number of upload and ranking requests from several threads, and compares the rates
-// with the same store work done directly (raw SQLite statements, raw hiredis commands).
-//   bench_server_load [--threads N] [--requests M] [--players P]
+// fixed number of upload and ranking requests over N kept-alive connections (one client thread
+// each), and compares the rates with baselines run in the same process:
+//   ranking: the naive queries a plain server would run per request (the top 49 sorted, and the
+//            asker's rank counted) over a table without the ranking index and over one with it;
+//   upload:  the same upsert straight through SQLite, autocommit, one connection, no flush per
+//            commit (the rate SQLite takes upserts at), and redis-benchmark's ZADD at 50 clients;
+//   redis ranking: the same Redis commands through hiredis.
+// With --slow S, S clients that never finish their header stay connected during the ranking.
+//   bench_server_load [--connections N] [--requests M] [--players P] [--slow S] [--workers W]
+#include <arpa/inet.h>
 #include <hiredis/hiredis.h>
 #include <httplib.h>
+#include <netinet/in.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -12,7 +22,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -34,9 +43,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Settings {
-    int threads = 4;
-    int requests = 1000;  // per thread and phase
-    int players = 20000;
+    int connections = 50;
+    int requests = 1000;  // per connection and phase
+    int players = 10000;
+    int slow = 0;
+    int workers = 0;  // 0: the server's default
 };
 
 struct Measure {
@@ -49,16 +60,18 @@ std::string PlayerId(int i) {
     return "ANDROID-bench-" + std::to_string(i);
 }
 
-// Runs work(thread, index) threads x requests times; the rate and latency percentiles.
-Measure Run(const Settings& settings, const std::function<void(int, int)>& work) {
-    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(settings.threads));
+// Runs work(thread, index) on `threads` threads, `requests` times each or until the time budget
+// is spent (slow baselines); the rate and latency percentiles.
+Measure Run(int threads, int requests, const std::function<void(int, int)>& work,
+            std::chrono::seconds budget = std::chrono::seconds(60)) {
+    std::vector<std::vector<double>> latencies(static_cast<std::size_t>(threads));
     const Clock::time_point start = Clock::now();
-    std::vector<std::thread> threads;
-    for (int t = 0; t < settings.threads; ++t) {
-        threads.emplace_back([&, t] {
+    std::vector<std::thread> running;
+    for (int t = 0; t < threads; ++t) {
+        running.emplace_back([&, t] {
             std::vector<double>& mine = latencies[static_cast<std::size_t>(t)];
-            mine.reserve(static_cast<std::size_t>(settings.requests));
-            for (int i = 0; i < settings.requests; ++i) {
+            mine.reserve(static_cast<std::size_t>(requests));
+            for (int i = 0; i < requests && Clock::now() - start < budget; ++i) {
                 const Clock::time_point before = Clock::now();
                 work(t, i);
                 mine.push_back(
@@ -66,13 +79,16 @@ Measure Run(const Settings& settings, const std::function<void(int, int)>& work)
             }
         });
     }
-    for (std::thread& thread : threads) {
+    for (std::thread& thread : running) {
         thread.join();
     }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::vector<double> all;
     for (const auto& mine : latencies) {
         all.insert(all.end(), mine.begin(), mine.end());
+    }
+    if (all.empty()) {
+        return {};
     }
     std::sort(all.begin(), all.end());
     const auto at = [&](double fraction) {
@@ -87,27 +103,172 @@ std::int64_t DistanceFor(int t, int i) {
     return 1000 + (t * 7919 + i * 104729) % 100000;
 }
 int PlayerFor(const Settings& settings, int t, int i) {
-    return (t * 15485863 + i * 32452843) % settings.players;
+    return static_cast<int>((static_cast<long long>(t) * 15485863 + i * 32452843LL) %
+                            settings.players);
 }
 
-struct Result {
-    std::string store;
-    std::string phase;
+struct Row {
+    std::string what;
     Measure server;
+    std::string baselineName;
     Measure baseline;
 };
 
-// The server over HTTP: uploads, then ranking requests.
-void MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer::Store> store,
-                   const std::filesystem::path& uploads, const std::string& name,
-                   std::vector<Result>& results, Measure uploadBase, Measure rankingBase) {
-    for (int i = 0; i < settings.players; ++i) {
-        store->SubmitBest(PlayerId(i), "Player_" + std::to_string(i), i);
+sqlite3* OpenDatabase(const std::filesystem::path& path, const char* synchronous) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) {
+        throw std::runtime_error("cannot open " + path.string());
     }
-    SkardenServer::ServerHost host(std::move(store), "bench-id-key-0123456789", uploads);
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, (std::string("PRAGMA synchronous=") + synchronous).c_str(), nullptr, nullptr,
+                 nullptr);
+    return db;
+}
+
+void Exec(sqlite3* db, const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error != nullptr ? error : "?";
+        sqlite3_free(error);
+        throw std::runtime_error("sqlite: " + message);
+    }
+}
+
+// Fills the table with players 0..P-1 (best = i) in one transaction.
+void Seed(sqlite3* db, const char* table, int players) {
+    sqlite3_stmt* insert = nullptr;
+    const std::string sql =
+        std::string("INSERT INTO ") + table + "(id, name, best) VALUES(?1, ?2, ?3)";
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &insert, nullptr);
+    Exec(db, "BEGIN");
+    for (int i = 0; i < players; ++i) {
+        const std::string id = PlayerId(i);
+        const std::string name = "Player_" + std::to_string(i);
+        sqlite3_bind_text(insert, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(insert, 3, i);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    Exec(db, "COMMIT");
+    sqlite3_finalize(insert);
+}
+
+// The naive ranking a plain server runs per request: the top 49 sorted, and the asker's rank
+// counted, over `table`, one connection per thread.
+Measure NaiveRanking(const Settings& settings, const std::filesystem::path& path,
+                     const std::string& table) {
+    std::vector<sqlite3*> connections;
+    std::vector<sqlite3_stmt*> tops;
+    std::vector<sqlite3_stmt*> ranks;
+    const std::string topSql = "SELECT id, name, best FROM " + table +
+                               " WHERE best IS NOT NULL ORDER BY best DESC, id DESC LIMIT 49";
+    const std::string rankSql = "SELECT COUNT(*) FROM " + table + " WHERE best > ?1";
+    for (int t = 0; t < settings.connections; ++t) {
+        connections.push_back(OpenDatabase(path, "FULL"));
+        tops.push_back(nullptr);
+        ranks.push_back(nullptr);
+        sqlite3_prepare_v2(connections.back(), topSql.c_str(), -1, &tops.back(), nullptr);
+        sqlite3_prepare_v2(connections.back(), rankSql.c_str(), -1, &ranks.back(), nullptr);
+    }
+    const Measure measure = Run(
+        settings.connections, settings.requests,
+        [&](int t, int i) {
+            sqlite3_stmt* top = tops[static_cast<std::size_t>(t)];
+            while (sqlite3_step(top) == SQLITE_ROW) {
+            }
+            sqlite3_reset(top);
+            sqlite3_stmt* rank = ranks[static_cast<std::size_t>(t)];
+            sqlite3_bind_int64(rank, 1, PlayerFor(settings, t, i));
+            sqlite3_step(rank);
+            sqlite3_reset(rank);
+        },
+        std::chrono::seconds(5));
+    for (std::size_t t = 0; t < connections.size(); ++t) {
+        sqlite3_finalize(tops[t]);
+        sqlite3_finalize(ranks[t]);
+        sqlite3_close(connections[t]);
+    }
+    return measure;
+}
+
+// The store's own upsert straight through SQLite: one connection, autocommit, WAL without a
+// flush per commit.
+Measure RawUpserts(const Settings& settings, const std::filesystem::path& path) {
+    sqlite3* db = OpenDatabase(path, "NORMAL");
+    sqlite3_stmt* submit = nullptr;
+    sqlite3_prepare_v2(db, SkardenServer::SqliteStatements::SubmitBestSql, -1, &submit, nullptr);
+    const int total = settings.connections * settings.requests;
+    const Measure measure = Run(1, total, [&](int, int i) {
+        const int player = PlayerFor(settings, i % settings.connections, i);
+        const std::string id = PlayerId(player);
+        const std::string name = "Player_" + std::to_string(player);
+        sqlite3_bind_text(submit, 1, id.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(submit, 2, name.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int64(submit, 3, DistanceFor(i % settings.connections, i));
+        if (sqlite3_step(submit) != SQLITE_DONE) {
+            throw std::runtime_error("raw upsert failed");
+        }
+        sqlite3_reset(submit);
+    });
+    sqlite3_finalize(submit);
+    sqlite3_close(db);
+    return measure;
+}
+
+// Clients that open a request and never finish its header, as a slowloris attack does.
+class SlowClients {
+  public:
+    SlowClients(int port, int count) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const std::string start = "POST /getRankInfo HTTP/1.1\r\nHost: x\r\n";
+        for (int i = 0; i < count; ++i) {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 ||
+                ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+                if (fd >= 0) {
+                    ::close(fd);
+                }
+                throw std::runtime_error("cannot open slow client " + std::to_string(i));
+            }
+            [[maybe_unused]] const ssize_t sent =
+                ::send(fd, start.data(), start.size(), MSG_NOSIGNAL);
+            m_Fds.push_back(fd);
+        }
+    }
+    ~SlowClients() {
+        for (int fd : m_Fds) {
+            ::close(fd);
+        }
+    }
+    SlowClients(const SlowClients&) = delete;
+    SlowClients& operator=(const SlowClients&) = delete;
+
+  private:
+    std::vector<int> m_Fds;
+};
+
+struct ServerRun {
+    Measure upload;
+    Measure ranking;
+};
+
+// The server over HTTP on `store`: uploads, then ranking requests (with the slow clients open).
+ServerRun MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer::Store> store,
+                        const std::filesystem::path& uploads) {
+    SkardenServer::HttpLimits limits;
+    limits.connectionsPerAddress = static_cast<std::size_t>(settings.connections + settings.slow);
+    if (settings.workers > 0) {
+        limits.workers = static_cast<std::size_t>(settings.workers);
+    }
+    SkardenServer::ServerHost host(std::move(store), "bench-id-key-0123456789", uploads, limits);
     host.Start({"127.0.0.1", 0}, {"127.0.0.1", 0});
     std::vector<std::unique_ptr<httplib::Client>> clients;
-    for (int t = 0; t < settings.threads; ++t) {
+    for (int t = 0; t < settings.connections; ++t) {
         clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", host.GamePort()));
         clients.back()->set_tcp_nodelay(true);
         clients.back()->set_keep_alive(true);
@@ -117,7 +278,8 @@ void MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer::Stor
             throw std::runtime_error("a request failed during the load run");
         }
     };
-    const Measure upload = Run(settings, [&](int t, int i) {
+    ServerRun run;
+    run.upload = Run(settings.connections, settings.requests, [&](int t, int i) {
         const int player = PlayerFor(settings, t, i);
         const nlohmann::json record = {{"Id", PlayerId(player)},
                                        {"Name", "Player_" + std::to_string(player)},
@@ -126,81 +288,13 @@ void MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer::Stor
             "/uploadData",
             httplib::Params{{"uploadData", record.dump()}, {"versionCode", "1.0.3"}}));
     });
-    const Measure ranking = Run(settings, [&](int t, int i) {
+    const SlowClients slow(host.GamePort(), settings.slow);
+    run.ranking = Run(settings.connections, settings.requests, [&](int t, int i) {
         check(clients[static_cast<std::size_t>(t)]->Post(
             "/getRankInfo", httplib::Params{{"rankType", "DistanceRank"},
                                             {"id", PlayerId(PlayerFor(settings, t, i))}}));
     });
-    results.push_back({name, "upload", upload, uploadBase});
-    results.push_back({name, "ranking", ranking, rankingBase});
-}
-
-// The same statements straight through SQLite, one connection per thread.
-std::pair<Measure, Measure> SqliteBaseline(const Settings& settings,
-                                           const std::filesystem::path& path) {
-    using namespace SkardenServer::SqliteStatements;
-    const auto open = [&] {
-        sqlite3* db = nullptr;
-        sqlite3_open(path.c_str(), &db);
-        sqlite3_busy_timeout(db, 5000);
-        sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL", nullptr, nullptr,
-                     nullptr);
-        return db;
-    };
-    sqlite3* setup = open();
-    sqlite3_exec(setup, SchemaSql, nullptr, nullptr, nullptr);
-    sqlite3_stmt* seed = nullptr;
-    sqlite3_prepare_v2(setup, SubmitBestSql, -1, &seed, nullptr);
-    sqlite3_exec(setup, "BEGIN", nullptr, nullptr, nullptr);
-    for (int i = 0; i < settings.players; ++i) {
-        const std::string id = PlayerId(i);
-        const std::string name = "Player_" + std::to_string(i);
-        sqlite3_bind_text(seed, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(seed, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(seed, 3, i);
-        sqlite3_step(seed);
-        sqlite3_reset(seed);
-    }
-    sqlite3_exec(setup, "COMMIT", nullptr, nullptr, nullptr);
-    sqlite3_finalize(seed);
-    sqlite3_close(setup);
-
-    std::vector<sqlite3*> connections;
-    std::vector<sqlite3_stmt*> submits;
-    std::vector<sqlite3_stmt*> tops;
-    for (int t = 0; t < settings.threads; ++t) {
-        connections.push_back(open());
-        submits.push_back(nullptr);
-        tops.push_back(nullptr);
-        sqlite3_prepare_v2(connections.back(), SubmitBestSql, -1, &submits.back(), nullptr);
-        sqlite3_prepare_v2(connections.back(), TopSql, -1, &tops.back(), nullptr);
-    }
-    const Measure upload = Run(settings, [&](int t, int i) {
-        sqlite3_stmt* statement = submits[static_cast<std::size_t>(t)];
-        const int player = PlayerFor(settings, t, i);
-        const std::string id = PlayerId(player);
-        const std::string name = "Player_" + std::to_string(player);
-        sqlite3_bind_text(statement, 1, id.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_text(statement, 2, name.c_str(), -1, SQLITE_TRANSIENT);
-        sqlite3_bind_int64(statement, 3, DistanceFor(t, i));
-        if (sqlite3_step(statement) != SQLITE_DONE) {
-            throw std::runtime_error("baseline upsert failed");
-        }
-        sqlite3_reset(statement);
-    });
-    const Measure ranking = Run(settings, [&](int t, int) {
-        sqlite3_stmt* statement = tops[static_cast<std::size_t>(t)];
-        sqlite3_bind_int64(statement, 1, static_cast<sqlite3_int64>(SkardenServer::RankingSize));
-        while (sqlite3_step(statement) == SQLITE_ROW) {
-        }
-        sqlite3_reset(statement);
-    });
-    for (std::size_t t = 0; t < connections.size(); ++t) {
-        sqlite3_finalize(submits[t]);
-        sqlite3_finalize(tops[t]);
-        sqlite3_close(connections[t]);
-    }
-    return {upload, ranking};
+    return run;
 }
 
 void RedisCommand(redisContext* context, std::vector<std::string> arguments) {
@@ -223,33 +317,31 @@ void RedisReplies(redisContext* context, int count) {
     }
 }
 
-// The same commands straight through hiredis, one connection per thread.
-std::pair<Measure, Measure> RedisBaseline(const Settings& settings, int port) {
+void SeedRedis(int port, int players) {
+    using SkardenServer::RedisStore;
+    redisContext* context = redisConnect("127.0.0.1", port);
+    RedisCommand(context, {"FLUSHALL"});
+    RedisReplies(context, 1);
+    for (int i = 0; i < players; ++i) {
+        RedisCommand(context, {"ZADD", RedisStore::RankKey, std::to_string(i), PlayerId(i)});
+        RedisCommand(context,
+                     {"HSET", RedisStore::NameKey, PlayerId(i), "Player_" + std::to_string(i)});
+        if (i % 10000 == 9999) {
+            RedisReplies(context, 20000);
+        }
+    }
+    RedisReplies(context, (players % 10000) * 2);
+    redisFree(context);
+}
+
+// The ranking's Redis commands straight through hiredis, one connection per thread.
+Measure RedisRanking(const Settings& settings, int port) {
     using SkardenServer::RedisStore;
     std::vector<redisContext*> contexts;
-    for (int t = 0; t < settings.threads; ++t) {
+    for (int t = 0; t < settings.connections; ++t) {
         contexts.push_back(redisConnect("127.0.0.1", port));
     }
-    RedisCommand(contexts[0], {"FLUSHALL"});
-    RedisReplies(contexts[0], 1);
-    for (int i = 0; i < settings.players; ++i) {
-        RedisCommand(contexts[0], {"ZADD", RedisStore::RankKey, std::to_string(i), PlayerId(i)});
-        RedisCommand(contexts[0],
-                     {"HSET", RedisStore::NameKey, PlayerId(i), "Player_" + std::to_string(i)});
-    }
-    RedisReplies(contexts[0], settings.players * 2);
-    const Measure upload = Run(settings, [&](int t, int i) {
-        redisContext* context = contexts[static_cast<std::size_t>(t)];
-        const int player = PlayerFor(settings, t, i);
-        RedisCommand(context, {"MULTI"});
-        RedisCommand(context, {"ZADD", RedisStore::RankKey, "GT", std::to_string(DistanceFor(t, i)),
-                               PlayerId(player)});
-        RedisCommand(context, {"HSETNX", RedisStore::NameKey, PlayerId(player),
-                               "Player_" + std::to_string(player)});
-        RedisCommand(context, {"EXEC"});
-        RedisReplies(context, 4);
-    });
-    const Measure ranking = Run(settings, [&](int t, int) {
+    const Measure ranking = Run(settings.connections, settings.requests, [&](int t, int) {
         redisContext* context = contexts[static_cast<std::size_t>(t)];
         void* raw = redisCommand(context, "ZREVRANGE %s 0 %d WITHSCORES", RedisStore::RankKey,
                                  static_cast<int>(SkardenServer::RankingSize) - 1);
@@ -262,12 +354,34 @@ std::pair<Measure, Measure> RedisBaseline(const Settings& settings, int port) {
         RedisCommand(context, names);
         RedisReplies(context, 1);
     });
-    RedisCommand(contexts[0], {"FLUSHALL"});
-    RedisReplies(contexts[0], 1);
     for (redisContext* context : contexts) {
         redisFree(context);
     }
-    return {upload, ranking};
+    return ranking;
+}
+
+// redis-benchmark's ZADD at 50 clients against the same Redis, in requests per second; 0 when
+// the tool is missing.
+double RedisBenchmarkZadd(int port) {
+    const std::string command =
+        "redis-benchmark -p " + std::to_string(port) + " -t zadd -c 50 -n 200000 -q 2>/dev/null";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return 0;
+    }
+    std::string output;
+    char chunk[512];
+    while (std::fgets(chunk, sizeof chunk, pipe) != nullptr) {
+        output += chunk;
+    }
+    ::pclose(pipe);
+    // "ZADD: 84033.61 requests per second, p50=..."; the last figure before "requests".
+    const std::size_t end = output.rfind(" requests per second");
+    if (end == std::string::npos) {
+        return 0;
+    }
+    const std::size_t start = output.rfind(' ', end - 1);
+    return std::atof(output.substr(start + 1, end - start - 1).c_str());
 }
 
 Settings Parse(int argc, char** argv) {
@@ -275,20 +389,31 @@ Settings Parse(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (value <= 0) {
+        if (value < 0 || (value == 0 && option != "--slow" && option != "--workers")) {
             throw std::invalid_argument("bad value for " + option);
         }
-        if (option == "--threads") {
-            settings.threads = value;
+        if (option == "--connections" || option == "--threads") {
+            settings.connections = value;
         } else if (option == "--requests") {
             settings.requests = value;
         } else if (option == "--players") {
             settings.players = value;
+        } else if (option == "--slow") {
+            settings.slow = value;
+        } else if (option == "--workers") {
+            settings.workers = value;
         } else {
             throw std::invalid_argument("unknown option " + option);
         }
     }
     return settings;
+}
+
+void Print(const Row& row) {
+    std::printf("%-34s %10.0f %7.2f %7.2f   %-26s %10.0f %7.2f\n", row.what.c_str(),
+                row.server.perSecond, row.server.p50Ms, row.server.p99Ms, row.baselineName.c_str(),
+                row.baseline.perSecond,
+                row.baseline.perSecond > 0 ? row.server.perSecond / row.baseline.perSecond : 0.0);
 }
 
 }  // namespace
@@ -299,25 +424,52 @@ int main(int argc, char** argv) {
         settings = Parse(argc, argv);
     } catch (const std::exception& error) {
         std::fprintf(stderr,
-                     "bench_server_load: %s\nusage: bench_server_load [--threads N] "
-                     "[--requests M] [--players P]\n",
+                     "bench_server_load: %s\nusage: bench_server_load [--connections N] "
+                     "[--requests M] [--players P] [--slow S] [--workers W]\n",
                      error.what());
         return 2;
     }
     Engine::Log::SetStandardErrorSink(false);
-    std::vector<Result> results;
+    std::vector<Row> rows;
     try {
         Testing::TempDir folder;
-        const auto [sqliteUpload, sqliteRanking] =
-            SqliteBaseline(settings, folder / "baseline.sqlite");
-        MeasureServer(settings,
-                      SkardenServer::OpenStore("sqlite:" + (folder / "server.sqlite").string()),
-                      folder / "uploads", "sqlite", results, sqliteUpload, sqliteRanking);
+        using namespace SkardenServer::SqliteStatements;
+        {
+            // The naive tables: the same rows without and with the ranking index.
+            sqlite3* naive = OpenDatabase(folder / "naive.sqlite", "NORMAL");
+            Exec(naive, SchemaSql);
+            Exec(naive,
+                 "CREATE TABLE plain(id TEXT PRIMARY KEY NOT NULL, name TEXT NOT NULL, best "
+                 "INTEGER) WITHOUT ROWID");
+            Seed(naive, "plain", settings.players);
+            Seed(naive, "players", settings.players);
+            sqlite3_close(naive);
+            sqlite3* server = OpenDatabase(folder / "server.sqlite", "NORMAL");
+            Exec(server, SchemaSql);
+            Seed(server, "players", settings.players);
+            sqlite3_close(server);
+        }
+        const Measure unindexed = NaiveRanking(settings, folder / "naive.sqlite", "plain");
+        const Measure indexed = NaiveRanking(settings, folder / "naive.sqlite", "players");
+        const Measure raw = RawUpserts(settings, folder / "naive.sqlite");
+        const ServerRun sqlite = MeasureServer(
+            settings, SkardenServer::OpenStore("sqlite:" + (folder / "server.sqlite").string()),
+            folder / "uploads");
+        rows.push_back({"sqlite ranking", sqlite.ranking, "naive, unindexed", unindexed});
+        rows.push_back({"sqlite ranking", sqlite.ranking, "naive, indexed", indexed});
+        rows.push_back({"sqlite upload (durable)", sqlite.upload, "raw upserts, no flush", raw});
         try {
             Testing::RedisProcess redis;
-            const auto [redisUpload, redisRanking] = RedisBaseline(settings, redis.Port());
-            MeasureServer(settings, SkardenServer::OpenStore(redis.Address()), folder / "uploads",
-                          "redis", results, redisUpload, redisRanking);
+            SeedRedis(redis.Port(), settings.players);
+            const Measure redisRanking = RedisRanking(settings, redis.Port());
+            const double zadd = RedisBenchmarkZadd(redis.Port());
+            SeedRedis(redis.Port(), settings.players);
+            const ServerRun served = MeasureServer(
+                settings, SkardenServer::OpenStore(redis.Address()), folder / "uploads");
+            rows.push_back(
+                {"redis upload", served.upload, "redis-benchmark zadd -c 50", Measure{zadd, 0, 0}});
+            rows.push_back(
+                {"redis ranking", served.ranking, "same commands, hiredis", redisRanking});
         } catch (const std::runtime_error& error) {
             std::printf("redis skipped: %s\n", error.what());
         }
@@ -325,16 +477,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_server_load: %s\n", error.what());
         return 1;
     }
-    std::printf("%u cores; %d threads x %d requests per phase; %d players seeded\n",
-                std::thread::hardware_concurrency(), settings.threads, settings.requests,
-                settings.players);
-    std::printf("%-7s %-8s %12s %8s %8s %14s %8s %8s %7s\n", "store", "phase", "server req/s",
-                "p50 ms", "p99 ms", "baseline op/s", "p50 ms", "p99 ms", "ratio");
-    for (const Result& result : results) {
-        std::printf("%-7s %-8s %12.0f %8.3f %8.3f %14.0f %8.3f %8.3f %7.2f\n", result.store.c_str(),
-                    result.phase.c_str(), result.server.perSecond, result.server.p50Ms,
-                    result.server.p99Ms, result.baseline.perSecond, result.baseline.p50Ms,
-                    result.baseline.p99Ms, result.server.perSecond / result.baseline.perSecond);
+    std::printf(
+        "%u cores; %d connections x %d requests per phase; %d players; %d slow clients "
+        "open during the ranking\n",
+        std::thread::hardware_concurrency(), settings.connections, settings.requests,
+        settings.players, settings.slow);
+    std::printf("%-34s %10s %7s %7s   %-26s %10s %7s\n", "server", "req/s", "p50 ms", "p99 ms",
+                "baseline", "op/s", "ratio");
+    for (const Row& row : rows) {
+        Print(row);
     }
     return 0;
 }

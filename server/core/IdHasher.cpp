@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -113,6 +114,23 @@ IdHasher::IdHasher(std::string key) : m_Keyed(std::make_unique<Keyed>()) {
 IdHasher::~IdHasher() = default;
 
 std::string IdHasher::PublicId(std::string_view playerId) const {
+    const std::string id(playerId);
+    {
+        std::shared_lock lock(m_KnownMutex);
+        if (const auto known = m_Known.find(id); known != m_Known.end()) {
+            return known->second;
+        }
+    }
+    std::string computed = Compute(playerId);
+    std::unique_lock lock(m_KnownMutex);
+    if (m_Known.size() >= MaxRemembered) {
+        m_Known.clear();  // the ids still asked for come back at once
+    }
+    m_Known.emplace(id, computed);
+    return computed;
+}
+
+std::string IdHasher::Compute(std::string_view playerId) const {
     std::unique_ptr<EVP_MAC_CTX, decltype(&EVP_MAC_CTX_free)> context(
         EVP_MAC_CTX_dup(m_Keyed->context), EVP_MAC_CTX_free);
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};

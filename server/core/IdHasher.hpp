@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace SkardenServer {
 
@@ -22,10 +24,17 @@ class IdHasher {
     // Safe to call from several threads at once.
     std::string PublicId(std::string_view playerId) const;
 
+    // Ids remembered at most; the ranking asks for the same few again and again.
+    static constexpr std::size_t MaxRemembered = 1 << 16;
+
   private:
+    std::string Compute(std::string_view playerId) const;
+
     struct Keyed;
     // Keyed once: every id then costs a copy of the keyed state, not a new key set-up.
     std::unique_ptr<Keyed> m_Keyed;
+    mutable std::shared_mutex m_KnownMutex;
+    mutable std::unordered_map<std::string, std::string> m_Known;
 };
 
 // Environment variable that holds the key when no key file is given.
