@@ -168,22 +168,25 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     if (auto* input = session.Scene().GetSystem<Engine::Input>()) {
         input->SetSource(&session.Input());
     }
-    session.Input().SetDriver([&player](Engine::InputState& state, const Engine::Time& time) {
+    session.Input().SetDriver([&](Engine::InputState& state, const Engine::Time& time) {
         player.Drive(state, time);
+        if (player.Done()) {
+            application.Quit();
+        }
     });
     if (line.screenshot) {
         return Screenshot(*host, application, line);
     }
     const uint64_t limit =
         static_cast<uint64_t>(options.rounds) * static_cast<uint64_t>(kMaxRoundSeconds * frameRate);
-    uint64_t frames = 0;
-    while (!player.Done() && frames < limit && !application.QuitRequested()) {
-        if (line.realTime || host != nullptr) {
-            application.RunRealTime(1);
-        } else {
+    if (line.realTime || host != nullptr) {
+        // One run, so that its clock goes on from frame to frame; the player ends it.
+        application.RunRealTime(limit);
+    } else {
+        for (uint64_t frames = 0; !player.Done() && frames < limit && !application.QuitRequested();
+             ++frames) {
             application.Step(frameSeconds);
         }
-        ++frames;
     }
     if (!player.Done() && !RecordRefused()) {
         std::fprintf(stderr, "skarden: only %d of %d rounds ended within %d seconds each\n",

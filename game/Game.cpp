@@ -5,6 +5,7 @@
 #include "framework/core/UtilityPlatform.hpp"
 #include "framework/core/UtilityText.hpp"
 #include "framework/network/ServerComponent.hpp"
+#include "framework/services/AudioComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "framework/storage/SaveComponent.hpp"
 #include "game/BuildConfiguration.hpp"
@@ -170,8 +171,11 @@ void Game::InitSettingConfig() {
     namespace Keys = Constant::Setting;
     const float music = setting->GetFloat(Keys::MusicVolume, Keys::DefaultMusicVolume);
     const float sound = setting->GetFloat(Keys::SoundVolume, Keys::DefaultSoundVolume);
-    if (QuorvelFramework::Runtime::AudioPart* audio = Audio()) {
-        audio->ApplyVolumes(music, sound);
+    if (QuorvelFramework::Runtime::AudioPart* audio = s_Audio.Find()) {
+        using QuorvelFramework::Runtime::SoundModuleType;
+        audio->SetVolume(SoundModuleType::Music, music);
+        audio->SetVolume(SoundModuleType::Sound, sound);
+        audio->SetVolume(SoundModuleType::UISound, sound);
     }
     if (QuorvelFramework::Runtime::DevicePart* device = Device()) {
         device->SetVibration(setting->GetBool(Keys::Vibration, Keys::DefaultVibration));

@@ -98,6 +98,8 @@ class Game final : public Engine::Component {
     static GameSlot<CentralControlComponent>& CentralControlSlot() { return s_CentralControl; }
     static GameSlot<Runtime::SettingComponent>& SettingSlot() { return s_Setting; }
     static GameSlot<DataComponent>& DataSlot() { return s_Data; }
+    // For callers to whom sound is optional: Find() on it is null without a log line.
+    static const GameSlot<Runtime::AudioPart>& AudioSlot() { return s_Audio; }
 
     // The distribution channel of this run: None until the start sequence decides it.
     static ::Skarden::MarketPlatform MarketPlatform() { return s_MarketPlatform; }
@@ -132,7 +134,7 @@ class Game final : public Engine::Component {
     static inline GameSlot<Runtime::ObjectPoolPart> s_ObjectPool{"ObjectPool"};
     static inline PartSlot<Runtime::DialogPart, Runtime::DialogStandIn> s_Dialog{"Dialog"};
     static inline GameSlot<Runtime::SaveComponent> s_Save{"Save"};
-    static inline PartSlot<Runtime::AudioPart, Runtime::AudioStandIn> s_Audio{"Audio"};
+    static inline GameSlot<Runtime::AudioPart> s_Audio{"Audio"};
     static inline GameSlot<Runtime::ServerComponent> s_Server{"Server"};
     static inline GameSlot<SplashComponent> s_Splash{"Splash"};
     static inline PartSlot<Runtime::NotificationPart, Runtime::NotificationStandIn> s_Notification{

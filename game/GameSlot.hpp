@@ -32,6 +32,8 @@ class GameSlot {
         }
         return m_Component;
     }
+    // The component, or null without a log line: for a service the caller can do without.
+    T* Find() const { return Filled() ? m_Component : nullptr; }
     // Copy the registered component of exactly type T (null when there is none).
     void Fill() {
         m_Component = QuorvelFramework::Runtime::Game::GetComponent<T>();

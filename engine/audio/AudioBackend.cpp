@@ -21,7 +21,7 @@ std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view name) {
             Log::Error("Audio: " + error);
             return nullptr;
         }
-        Log::Info("Audio: " + error + "; sound is off (null backend)");
+        Log::Warning("Audio: " + error + "; sound is off (null backend)");
         return std::make_unique<NullAudioBackend>();
     }
     Log::Error("Audio: unknown backend '" + std::string(name) +

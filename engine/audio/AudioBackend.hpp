@@ -63,7 +63,7 @@ class AudioBackend {
 };
 
 // A backend by name: "openal" (the default device, null when it cannot open), "null", or
-// "auto" (OpenAL when a device opens, else null, with a log line saying so). An unknown name is
+// "auto" (OpenAL when a device opens, else null, with a warning saying so). An unknown name is
 // an error line and gives the null backend.
 std::unique_ptr<AudioBackend> CreateAudioBackend(std::string_view name);
 

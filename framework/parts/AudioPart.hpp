@@ -1,29 +1,28 @@
 #pragma once
 
-#include <string_view>
+#include <functional>
 
-#include "framework/parts/StandIn.hpp"
+#include "framework/services/AudioEnum.hpp"
+#include "framework/services/SoundModuleType.hpp"
 
 namespace QuorvelFramework::Runtime {
 
-// What the game asks of the audio service: its sounds, its music and the stored volumes.
+class SoundAgentHelper;
+
+// What the game asks of the audio service (AudioComponent): sounds by name on a channel, and
+// the channels' volumes.
 class AudioPart {
   public:
     virtual ~AudioPart() = default;
-    virtual void PlaySound(std::string_view sound, float fadeInSeconds = 0.0f) = 0;
-    virtual void StopSound(std::string_view sound, float fadeOutSeconds) = 0;
-    virtual void PlayMusic(std::string_view music) = 0;
-    // The music volume, and the volume shared by sounds and interface sounds.
-    virtual void ApplyVolumes(float musicVolume, float soundVolume) = 0;
-};
-
-class AudioStandIn final : public AudioPart, public StandIn {
-  public:
-    AudioStandIn() : StandIn("Audio") {}
-    void PlaySound(std::string_view, float) override { Tell("PlaySound"); }
-    void StopSound(std::string_view, float) override { Tell("StopSound"); }
-    void PlayMusic(std::string_view) override { Tell("PlayMusic"); }
-    void ApplyVolumes(float, float) override { Tell("ApplyVolumes"); }
+    // The voice used, or null (None, or a channel without voices); keep it to stop it later.
+    virtual SoundAgentHelper* PlaySound(SoundModuleType soundGroupName, AudioEnum audioEnum,
+                                        float fadeInSeconds = 0.0f) = 0;
+    virtual void PlayUISound(AudioEnum audioEnum, float fadeInSeconds = 0.0f) = 0;
+    // A channel's volume, 0 to 1.
+    virtual float Volume(SoundModuleType type) = 0;
+    virtual void SetVolume(SoundModuleType soundGroupName, float volume) = 0;
+    // Told the volume whenever it is set for the channel.
+    virtual void SetOnVolumeChanged(SoundModuleType type, std::function<void(float)> callback) = 0;
 };
 
 }  // namespace QuorvelFramework::Runtime

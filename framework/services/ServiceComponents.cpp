@@ -1,12 +1,21 @@
 #include "framework/services/ServiceComponents.hpp"
 
 #include "engine/assets/ComponentTypes.hpp"
+#include "framework/services/AudioComponent.hpp"
+#include "framework/services/ClickHandler.hpp"
 #include "framework/services/SettingComponent.hpp"
+#include "framework/services/SoundAgentHelper.hpp"
+#include "framework/services/SoundGroupHelper.hpp"
 
 namespace QuorvelFramework::Runtime {
 
 void RegisterServiceComponents() {
-    Engine::ComponentTypes::Global().Register<SettingComponent>("SettingComponent");
+    Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
+    types.Register<SettingComponent>("SettingComponent");
+    types.Register<AudioComponent>("AudioComponent");
+    types.Register<SoundGroupHelper>("SoundGroupHelper");
+    types.Register<SoundAgentHelper>("SoundAgentHelper");
+    types.Register<ClickHandler>("ClickHandler");
 }
 
 }  // namespace QuorvelFramework::Runtime

@@ -2,7 +2,7 @@
 
 namespace QuorvelFramework::Runtime {
 
-// Make the framework's service components (the settings store) available to content.
+// Make the framework's service components (the settings store, audio) available to content.
 void RegisterServiceComponents();
 
 }  // namespace QuorvelFramework::Runtime

@@ -18,6 +18,7 @@
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/core/UtilityScheduler.hpp"
 #include "framework/core/UtilityWaitFor.hpp"
+#include "framework/services/AudioComponent.hpp"
 #include "game/Game.hpp"
 #include "game/lobby/DataComponent.hpp"
 #include "game/lobby/UserData.hpp"
@@ -44,8 +45,18 @@ constexpr AxisLock kJumpLock = AxisLock::PositionX | AxisLock::Rotation;
 constexpr AxisLock kFreeLock = AxisLock::PositionX;
 constexpr double kRadiansToDegrees = 57.29578;
 constexpr std::array<int, 9> kFlameThresholds{10, 20, 30, 50, 70, 100, 150, 200, 300};
-constexpr std::array<std::string_view, 3> kCollisionSounds{
-    "EFX_EXT_Car_Drops_01_A_01", "EFX_EXT_Car_Drops_01_B_01", "EFX_EXT_Car_Drops_02_A_01"};
+using QuorvelFramework::Runtime::AudioEnum;
+using QuorvelFramework::Runtime::SoundModuleType;
+
+constexpr std::array<AudioEnum, 3> kCollisionSounds{AudioEnum::EFX_EXT_Car_Drops_01_A_01,
+                                                    AudioEnum::EFX_EXT_Car_Drops_01_B_01,
+                                                    AudioEnum::EFX_EXT_Car_Drops_02_A_01};
+
+// A sound on the game-sound channel; a scene without the audio service plays nothing.
+QuorvelFramework::Runtime::SoundAgentHelper* PlaySound(AudioEnum sound) {
+    QuorvelFramework::Runtime::AudioPart* audio = Game::AudioSlot().Find();
+    return audio != nullptr ? audio->PlaySound(SoundModuleType::Sound, sound) : nullptr;
+}
 
 bool IsRunUp(CarState state) {
     return state == CarState::FirstAccelerate || state == CarState::SecondAccelerate ||
@@ -524,11 +535,14 @@ void CarControl::LimitHeight() {
 }
 
 void CarControl::NitrogenAcceleration(const glm::vec3& force, float duration) {
-    Game::Audio()->PlaySound("N2O");
+    const Engine::Ref<QuorvelFramework::Runtime::SoundAgentHelper> sound =
+        PlaySound(AudioEnum::N2O);
     SetParticlesPlaying(true, false, true);
-    StartTask(DoAddForce(force, duration, [this] {
+    StartTask(DoAddForce(force, duration, [this, sound] {
         SetParticlesPlaying(true, false, false);
-        Game::Audio()->StopSound("N2O", 1.5f);
+        if (QuorvelFramework::Runtime::SoundAgentHelper* voice = sound.Get()) {
+            voice->Stop(1.5f);
+        }
     }));
 }
 
@@ -579,8 +593,7 @@ void CarControl::OnContactBegin(const Engine::Contact& contact) {
                           Random::GetRandom(Parameters::ZForceRange.x, Parameters::ZForceRange.y)),
                 Engine::ForceMode::Impulse);
         }
-        Game::Audio()->PlaySound(
-            kCollisionSounds[static_cast<std::size_t>(Random::GetRandom(0, 3))]);
+        PlaySound(kCollisionSounds[static_cast<std::size_t>(Random::GetRandom(0, 3))]);
     }
     if (State == CarState::Finish && road && !contact.points.empty()) {
         const glm::vec3& point = contact.points.front();

@@ -20,6 +20,7 @@
 #include "framework/core/Log.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/network/ServerComponent.hpp"
+#include "framework/services/AudioComponent.hpp"
 #include "game/Game.hpp"
 #include "game/lobby/DataComponent.hpp"
 #include "game/lobby/PlayerInfo.hpp"
@@ -41,6 +42,16 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 // Ticks from 0001-01-01 to 1970-01-01.
 constexpr std::int64_t kUnixEpochTicks = 621'355'968'000'000'000;
 constexpr std::int64_t kMaxOfflineMinutes = 120;
+
+using QuorvelFramework::Runtime::AudioEnum;
+using QuorvelFramework::Runtime::SoundModuleType;
+
+// A scene without the audio service plays nothing.
+void PlaySound(SoundModuleType channel, AudioEnum sound, float fadeInSeconds = 0.0f) {
+    if (QuorvelFramework::Runtime::AudioPart* audio = Game::AudioSlot().Find()) {
+        audio->PlaySound(channel, sound, fadeInSeconds);
+    }
+}
 
 }  // namespace
 
@@ -85,7 +96,7 @@ void CentralControlComponent::OnStart() {
     PlayArrival();
     CheckOfflineReward();
     Game::BestScore()->SetBestScore(UserData.BestScore);
-    Game::Audio()->PlayMusic("Bgm");
+    PlaySound(SoundModuleType::Music, AudioEnum::Bgm);
     if (Game::MarketPlatform() == MarketPlatform::AndroidForeign) {
         Log::Info("The social-network service is not built yet; no app activation is reported.");
     }
@@ -104,6 +115,11 @@ void CentralControlComponent::OnFrame() {
     if (Engine::Input::GetKeyDown(Engine::Key::Enter) || Skarden::CarControl::CheckInput()) {
         RoundStart();
     } else if (auto kind = Upgrade::PressedThisFrame()) {
+        // An upgrade button sounds when pressed while it shows itself affordable (more coins
+        // than the price).
+        if (UserData.Coin > Upgrade::Cost(UserData, *kind)) {
+            PlaySound(SoundModuleType::UISound, AudioEnum::Puzzle_Game_Unlock_01);
+        }
         Upgrade::Buy(UserData, *kind);
     }
 }
@@ -224,7 +240,7 @@ void CentralControlComponent::RoundStart() {
     }
     m_InRound = true;
     Game::CameraShake()->SetEnabled(true);
-    Game::Audio()->PlaySound("Boot", 0.1f);
+    PlaySound(SoundModuleType::Sound, AudioEnum::Boot, 0.1f);
     Game::Lobby()->GameStart();
     Game::DynamicObjectSpawn()->RemoveAllSittingBirds();
     if (Engine::CameraPath* flight = GameReadyAnimator.Get()) {

@@ -9,16 +9,20 @@
 #include "engine/platform/Preferences.hpp"
 #include "engine/scene/Scene.hpp"
 #include "framework/core/Loom.hpp"
+#include "framework/services/AudioComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/BuildConfiguration.hpp"
 #include "game/Game.hpp"
 #include "game/SplashComponent.hpp"
+#include "tests/framework/services/AudioScene.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
 
+using QuorvelFramework::Runtime::AudioComponent;
 using QuorvelFramework::Runtime::SettingComponent;
+using QuorvelFramework::Runtime::SoundModuleType;
 using Skarden::Game;
 using Skarden::MarketPlatform;
 
@@ -151,27 +155,17 @@ TEST_F(HubTest, SlotsOfADestroyedSceneReadAsEmpty) {
     EXPECT_EQ(log.Errors().size(), 1u);
 }
 
-// Stands where the audio, device and channel components will: what the hub hands them.
+// Stands where the device and channel components will: what the hub hands them.
 class LaunchRecorder final : public Engine::Component,
-                             public QuorvelFramework::Runtime::AudioPart,
                              public QuorvelFramework::Runtime::DevicePart,
                              public Skarden::ChannelPart {
   public:
-    void PlaySound(std::string_view, float) override {}
-    void StopSound(std::string_view, float) override {}
-    void PlayMusic(std::string_view) override {}
-    void ApplyVolumes(float musicVolume, float soundVolume) override {
-        music = musicVolume;
-        sound = soundVolume;
-    }
     void JudgeDevice() override { ++judged; }
     void StartAnalytics() override { ++analytics; }
     void SetVibration(bool enabled) override { vibration = enabled ? 1 : 0; }
     void Vibrate(std::int64_t) override {}
     void Start(MarketPlatform channel, std::string_view) override { started.push_back(channel); }
 
-    float music = -1.0f;
-    float sound = -1.0f;
     int vibration = -1;
     int judged = 0;
     int analytics = 0;
@@ -185,6 +179,8 @@ struct StoredSettings {
     float expectedMusic;
     float expectedSound;
     int expectedVibration;
+    // Stored volumes outside 0..1 are clamped, each with a warning.
+    std::size_t expectedWarnings = 0;
 };
 
 class StoredSettingsTest : public HubTest, public ::testing::WithParamInterface<StoredSettings> {};
@@ -202,15 +198,23 @@ TEST_P(StoredSettingsTest, AreHandedToTheAudioAndDeviceComponents) {
     }
     AddSetting();
     auto* recorder = scene.CreateObject("Services")->AddComponent<LaunchRecorder>();
+    AudioComponent* audio = Testing::AddAudioService(scene);
     scene.CreateObject("Game")->AddComponent<Game>();
+    Testing::LogCapture log;
     scene.Frame(kFrame);
-    EXPECT_EQ(Game::Audio(), recorder);
+    EXPECT_EQ(Game::Audio(), audio);
     EXPECT_EQ(Game::Device(), recorder);
-    EXPECT_EQ(recorder->music, c.expectedMusic);
-    EXPECT_EQ(recorder->sound, c.expectedSound);
+    EXPECT_EQ((*audio)[SoundModuleType::Music], c.expectedMusic);
+    EXPECT_EQ((*audio)[SoundModuleType::Sound], c.expectedSound);
+    EXPECT_EQ((*audio)[SoundModuleType::UISound], c.expectedSound);
     EXPECT_EQ(recorder->vibration, c.expectedVibration);
     EXPECT_EQ(recorder->judged, 1);
     EXPECT_EQ(recorder->analytics, 1);
+    std::size_t volumeWarnings = 0;
+    for (const std::string& line : log.Messages(Engine::LogType::Warning)) {
+        volumeWarnings += line.find("is outside 0..1") != std::string::npos ? 1u : 0u;
+    }
+    EXPECT_EQ(volumeWarnings, c.expectedWarnings);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hub, StoredSettingsTest,
@@ -219,7 +223,9 @@ INSTANTIATE_TEST_SUITE_P(Hub, StoredSettingsTest,
                              StoredSettings{std::nullopt, std::nullopt, std::nullopt, 0.1f, 1.0f,
                                             1},
                              StoredSettings{0.5f, 0.25f, false, 0.5f, 0.25f, 0},
-                             StoredSettings{0.0f, std::nullopt, true, 0.0f, 1.0f, 1}));
+                             StoredSettings{0.0f, std::nullopt, true, 0.0f, 1.0f, 1},
+                             // Music, then sound and interface sound, each clamped.
+                             StoredSettings{7.0f, -1.0f, true, 1.0f, 0.0f, 1, 3}));
 
 TEST_F(HubTest, AStandInSaysOnceInEachSceneThatItsPartIsMissing) {
     const std::string line =
@@ -243,15 +249,26 @@ TEST_F(HubTest, AComponentImplementingAPartTakesItsSlotAndTheStandInStaysQuiet) 
     scene.CreateObject("Game")->AddComponent<Game>();
     Testing::LogCapture log;
     scene.Frame(kFrame);
-    EXPECT_TRUE(log.Contains("Game slot 'Audio' filled."));
+    EXPECT_TRUE(log.Contains("Game slot 'Device' filled."));
     EXPECT_EQ(Game::Channel(), recorder);
-    Game::Audio()->PlayMusic("Bgm");
-    EXPECT_FALSE(log.Contains("Audio is not built yet"));
+    Game::Device()->Vibrate(30);
+    EXPECT_FALSE(log.Contains("Device is not built yet"));
 
     // Gone with its object: the slot reads as the stand-in again, never a dangling pointer.
     scene.Clear();
-    EXPECT_NE(Game::Audio(), nullptr);
-    EXPECT_NE(static_cast<void*>(Game::Audio()), static_cast<void*>(recorder));
+    EXPECT_NE(Game::Device(), nullptr);
+    EXPECT_NE(static_cast<void*>(Game::Device()), static_cast<void*>(recorder));
+}
+
+TEST_F(HubTest, WithoutAnAudioComponentTheAudioSlotIsEmptyAndSaysSo) {
+    scene.CreateObject("Game")->AddComponent<Game>();
+    Testing::LogCapture log;
+    scene.Frame(kFrame);
+    EXPECT_TRUE(log.Contains("Game slot 'Audio' is empty"));
+    EXPECT_EQ(Game::AudioSlot().Find(), nullptr);
+    EXPECT_TRUE(log.Errors().empty()) << "finding an optional service is quiet";
+    EXPECT_EQ(Game::Audio(), nullptr);
+    EXPECT_EQ(log.Errors().size(), 1u);
 }
 
 TEST_F(HubTest, PauseTwiceThenResumeRestoresTheSpeedBeforeTheFirstPause) {
