@@ -42,8 +42,8 @@ SoundAgentHelper* AudioComponent::BackgroundMusic() {
 
 SoundGroupHelper* AudioComponent::FirstGroup(SoundModuleType type) const {
     for (const Engine::Ref<SoundGroupHelper>& group : SoundGroups) {
-        if (SoundGroupHelper* found = group.Get(); found != nullptr &&
-                                                   found->GetSoundModuleType() == type) {
+        if (SoundGroupHelper* found = group.Get();
+            found != nullptr && found->GetSoundModuleType() == type) {
             return found;
         }
     }
@@ -58,8 +58,7 @@ float AudioComponent::Volume(SoundModuleType type) {
     return group != nullptr ? group->Volume() : 0.0f;
 }
 
-const std::shared_ptr<const Engine::AudioClip>& AudioComponent::GetAudioClip(
-    AudioEnum audioEnum) {
+const std::shared_ptr<const Engine::AudioClip>& AudioComponent::GetAudioClip(AudioEnum audioEnum) {
     const std::optional<std::size_t> index = EnumIndex(audioEnum);
     if (!index || audioEnum == AudioEnum::None) {
         Log::Error("There is no sound {0}.", static_cast<int32_t>(audioEnum));
@@ -69,10 +68,10 @@ const std::shared_ptr<const Engine::AudioClip>& AudioComponent::GetAudioClip(
     auto cached = AudioClips.find(name);
     if (cached == AudioClips.end()) {
         // A missing or broken file is reported by the loader and cached as a silent clip.
-        cached = AudioClips
-                     .emplace(std::string(name),
-                              Engine::AudioClip::Load(AudioAsset::AssetPath[*index]))
-                     .first;
+        cached =
+            AudioClips
+                .emplace(std::string(name), Engine::AudioClip::Load(AudioAsset::AssetPath[*index]))
+                .first;
     }
     return cached->second;
 }

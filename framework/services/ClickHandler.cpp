@@ -20,7 +20,8 @@ void ClickHandler::OnClick() {
         static bool s_Told = false;
         if (!s_Told) {
             s_Told = true;
-            Log::Info("ClickHandler: haptic feedback waits for the device services; none is given.");
+            Log::Info(
+                "ClickHandler: haptic feedback waits for the device services; none is given.");
         }
     }
     if (Audio.empty()) {

@@ -11,10 +11,11 @@ namespace QuorvelFramework::Runtime {
 
 const Engine::FieldList<SoundGroupHelper>& SoundGroupHelper::Fields() {
     using S = SoundGroupHelper;
-    static const Engine::FieldList<S> fields = Engine::FieldList<S>()
-                                                   .Field("m_SoundModuleType", &S::m_SoundModuleType)
-                                                   .Field("m_Volume", &S::m_Volume)
-                                                   .Field("m_MaxVoices", &S::m_MaxVoices);
+    static const Engine::FieldList<S> fields =
+        Engine::FieldList<S>()
+            .Field("m_SoundModuleType", &S::m_SoundModuleType)
+            .Field("m_Volume", &S::m_Volume)
+            .Field("m_MaxVoices", &S::m_MaxVoices);
     return fields;
 }
 

@@ -68,8 +68,8 @@ TEST(SoundGenTest, LoopsGoRoundWithoutAClickAndOneShotsStartAndEndQuietly) {
                 steps[i - 1] = static_cast<std::int16_t>(std::abs(samples[i] - samples[i - 1]));
             }
             const std::size_t percentile = steps.size() * 99 / 100;
-            std::nth_element(steps.begin(),
-                             steps.begin() + static_cast<std::ptrdiff_t>(percentile), steps.end());
+            std::nth_element(steps.begin(), steps.begin() + static_cast<std::ptrdiff_t>(percentile),
+                             steps.end());
             EXPECT_LE(std::abs(samples.front() - samples.back()), steps[percentile]);
             continue;
         }

@@ -147,8 +147,7 @@ struct Drop {
 std::vector<std::int16_t> CarDrop(const Drop& drop) {
     Buffer hit(drop.seconds, false);
     // The body's thump, the crunch of the impact and a short metal ring.
-    hit.Tone(0.0, drop.seconds, drop.fromHz, drop.toHz, 0.8, {0.002, drop.seconds / 4},
-             {1.0, 0.4});
+    hit.Tone(0.0, drop.seconds, drop.fromHz, drop.toHz, 0.8, {0.002, drop.seconds / 4}, {1.0, 0.4});
     hit.Hiss(0.0, drop.seconds, 0.5, {0.001, drop.seconds / 6}, 0.6, drop.seed);
     for (double hz : drop.ring) {
         hit.Tone(0.0, drop.seconds, hz, hz * 0.99, 0.08, {0.001, drop.seconds / 5});
@@ -254,8 +253,8 @@ std::vector<Clip> All() {
     clips.push_back({"Collect_item_11", Collect()});
     clips.push_back({"Double", Double()});
     clips.push_back({"Puzzle_Game_Unlock_01", Chime({79, 83, 86, 91, 95}, 0.08, 0.6)});
-    const double breaks[][2] = {{1200.0, 0.6}, {1000.0, 0.7}, {1400.0, 0.55}, {900.0, 0.85},
-                                {1600.0, 0.5}};
+    const double breaks[][2] = {
+        {1200.0, 0.6}, {1000.0, 0.7}, {1400.0, 0.55}, {900.0, 0.85}, {1600.0, 0.5}};
     for (std::size_t i = 0; i < std::size(breaks); ++i) {
         clips.push_back({"Puzzle_Game_Break_Magic_0" + std::to_string(i + 1),
                          Break(breaks[i][0], breaks[i][1], 80 + i * 10)});

@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/AudioSource.hpp"
 #include "engine/audio/null/NullAudioBackend.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Button.hpp"
 #include "framework/services/AudioComponent.hpp"
 #include "framework/services/ClickHandler.hpp"
+#include "tests/engine/ui/UiTestScene.hpp"
 #include "tests/framework/services/AudioScene.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
@@ -160,8 +163,7 @@ TEST(SoundGroupTest, AFullPoolTakesOverTheVoiceStartedLongestAgo) {
 TEST(SoundAgentTest, AFadeInRisesFromSilenceAndEndsExactlyAtTheChannelVolume) {
     NullAudio audio;
     audio.audio->SetVolume(SoundModuleType::Sound, 0.8f);
-    SoundAgentHelper* voice =
-        audio.audio->PlaySound(SoundModuleType::Sound, AudioEnum::Boot, 0.1f);
+    SoundAgentHelper* voice = audio.audio->PlaySound(SoundModuleType::Sound, AudioEnum::Boot, 0.1f);
     std::vector<float> volumes{voice->Volume()};
     for (int i = 0; i < 8; ++i) {
         audio.Frames(1, 0.02f);
@@ -239,8 +241,8 @@ TEST(AudioComponentTest, AVolumeOutsideZeroToOneIsClampedAndLogged) {
         float used;
     };
     const float inf = std::numeric_limits<float>::infinity();
-    for (const Case& c : {Case{-0.5f, 0.0f}, Case{1.5f, 1.0f}, Case{inf, 1.0f},
-                          Case{-inf, 0.0f}, Case{std::nanf(""), 0.0f}}) {
+    for (const Case& c : {Case{-0.5f, 0.0f}, Case{1.5f, 1.0f}, Case{inf, 1.0f}, Case{-inf, 0.0f},
+                          Case{std::nanf(""), 0.0f}}) {
         SCOPED_TRACE(c.given);
         NullAudio audio;
         Testing::LogCapture log;
@@ -289,6 +291,38 @@ TEST(ClickHandlerTest, AClickPlaysItsInterfaceSoundAndABadNameIsAnError) {
     handler->Audio.clear();
     handler->OnClick();
     EXPECT_EQ(log.Errors().size(), 1u) << "no sound asked, none played";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClickHandlerTest, APointerClickOnAButtonPlaysItsSoundWhateverItsClickActions) {
+    Testing::UiScene ui;
+    ui.scene.AddSystem<Engine::AudioDevice>(std::make_unique<Engine::NullAudioBackend>());
+    AudioComponent* audio = Testing::AddAudioService(ui.scene);
+    nlohmann::json canvas = Testing::Node(
+        "Canvas", {0, 0}, {0, 0}, {{{"type", "Canvas"}}},
+        {Testing::Node("Upgrade", {0, 0}, {200, 100},
+                       {{{"type", "Image"}},
+                        {{"type", "Button"}},
+                        {{"type", "ClickHandler"}, {"Audio", "Puzzle_Game_Unlock_01"}}})});
+    Engine::SceneObject* root = ui.Build(canvas);
+    auto* button = root->Find("Upgrade")->GetComponent<Engine::Ui::Button>();
+    int bought = 0;
+    button->OnClick().AddListener([&] { ++bought; });
+    button->OnClick().RemoveAllListeners();  // a panel replacing the click action
+    button->OnClick().AddListener([&] { ++bought; });
+
+    ui.Click({640, 360});
+    EXPECT_EQ(bought, 1);
+    Engine::SceneObject* pool = audio->Owner().Find("UISound");
+    ASSERT_EQ(pool->ChildCount(), 1u);
+    const auto* source = pool->Child(0)->GetComponent<Engine::AudioSource>();
+    EXPECT_TRUE(source->IsPlaying());
+    EXPECT_EQ(source->Clip()->Name(), "Sounds/Puzzle_Game_Unlock_01");
+    ui.Click({10, 10});
+    EXPECT_EQ(pool->ChildCount(), 1u) << "a click beside the button plays nothing";
 }
 
 }  // namespace
