@@ -33,10 +33,14 @@ std::size_t CountObjects(const Engine::SceneObject& object) {
     return count;
 }
 
+// Every object but the audio service's voices, which are made on demand up to a bound (a
+// landing while the nitrous still sounds takes a second voice), whatever the streaming does.
 std::size_t CountObjects(const Engine::Scene& scene) {
     std::size_t count = 0;
     for (std::size_t i = 0; i < scene.RootCount(); ++i) {
-        count += CountObjects(*scene.Root(i));
+        if (scene.Root(i)->Name() != "Audio") {
+            count += CountObjects(*scene.Root(i));
+        }
     }
     return count;
 }

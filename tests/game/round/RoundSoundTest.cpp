@@ -15,9 +15,14 @@ using QuorvelFramework::Runtime::SoundModuleType;
 
 class RoundSoundTest : public Testing::RoundScene {
   protected:
-    Engine::SceneObject* Pool(const char* name) const {
-        return Skarden::Game::Audio()->Owner().Find(name);
+    // The main scene's audio object, the one the hub's slot holds.
+    Engine::SceneObject& Audio() const {
+        auto* audio =
+            dynamic_cast<QuorvelFramework::Runtime::AudioComponent*>(Skarden::Game::Audio());
+        EXPECT_NE(audio, nullptr);
+        return audio->Owner();
     }
+    Engine::SceneObject* Pool(const char* name) const { return Audio().Find(name); }
     // The clips playing on a pool now.
     std::set<std::string> Playing(const char* pool) const {
         std::set<std::string> clips;
@@ -33,8 +38,7 @@ class RoundSoundTest : public Testing::RoundScene {
 };
 
 TEST_F(RoundSoundTest, TheMusicPlaysFromLaunchAtTheStoredVolume) {
-    ASSERT_NE(Skarden::Game::Audio(), nullptr);
-    Engine::SceneObject* music = Skarden::Game::Audio()->Owner().Find("BackgroundMusicAgent");
+    Engine::SceneObject* music = Audio().Find("BackgroundMusicAgent");
     ASSERT_NE(music, nullptr);
     const auto* source = music->GetComponent<Engine::AudioSource>();
     EXPECT_TRUE(source->IsPlaying());
