@@ -50,6 +50,9 @@ struct Settings {
     int workers = 0;  // 0: the server's default
 };
 
+// Threads of the baselines that run in this process without HTTP.
+constexpr int BaselineThreads = 64;
+
 struct Measure {
     double perSecond = 0;
     double p50Ms = 0;
@@ -165,7 +168,9 @@ Measure NaiveRanking(const Settings& settings, const std::filesystem::path& path
     const std::string topSql = "SELECT id, name, best FROM " + table +
                                " WHERE best IS NOT NULL ORDER BY best DESC, id DESC LIMIT 49";
     const std::string rankSql = "SELECT COUNT(*) FROM " + table + " WHERE best > ?1";
-    for (int t = 0; t < settings.connections; ++t) {
+    // More threads than cores only add waiting; the baseline's rate needs no more.
+    const int threads = std::min(settings.connections, BaselineThreads);
+    for (int t = 0; t < threads; ++t) {
         connections.push_back(OpenDatabase(path, "FULL"));
         tops.push_back(nullptr);
         ranks.push_back(nullptr);
@@ -173,7 +178,7 @@ Measure NaiveRanking(const Settings& settings, const std::filesystem::path& path
         sqlite3_prepare_v2(connections.back(), rankSql.c_str(), -1, &ranks.back(), nullptr);
     }
     const Measure measure = Run(
-        settings.connections, settings.requests,
+        threads, settings.requests,
         [&](int t, int i) {
             sqlite3_stmt* top = tops[static_cast<std::size_t>(t)];
             while (sqlite3_step(top) == SQLITE_ROW) {
@@ -338,10 +343,11 @@ void SeedRedis(int port, int players) {
 Measure RedisRanking(const Settings& settings, int port) {
     using SkardenServer::RedisStore;
     std::vector<redisContext*> contexts;
-    for (int t = 0; t < settings.connections; ++t) {
+    const int threads = std::min(settings.connections, BaselineThreads);
+    for (int t = 0; t < threads; ++t) {
         contexts.push_back(redisConnect("127.0.0.1", port));
     }
-    const Measure ranking = Run(settings.connections, settings.requests, [&](int t, int) {
+    const Measure ranking = Run(threads, settings.requests, [&](int t, int) {
         redisContext* context = contexts[static_cast<std::size_t>(t)];
         void* raw = redisCommand(context, "ZREVRANGE %s 0 %d WITHSCORES", RedisStore::RankKey,
                                  static_cast<int>(SkardenServer::RankingSize) - 1);

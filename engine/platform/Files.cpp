@@ -5,11 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace Engine::Files {
 
@@ -32,9 +34,19 @@ bool ProcessRuns(std::string_view digits) {
 }  // namespace
 
 void RemoveLeftovers(const std::filesystem::path& file) {
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
-    const std::string temporary = file.filename().string() + ".tmp-";
-    const std::string partial = file.filename().string() + ".part";
+    RemoveLeftovers({file});
+}
+
+void RemoveLeftovers(std::initializer_list<std::filesystem::path> filesOfOneFolder) {
+    if (filesOfOneFolder.size() == 0) {
+        return;
+    }
+    const std::filesystem::path& first = *filesOfOneFolder.begin();
+    const std::filesystem::path folder = first.has_parent_path() ? first.parent_path() : ".";
+    std::vector<std::string> names;
+    for (const std::filesystem::path& file : filesOfOneFolder) {
+        names.push_back(file.filename().string());
+    }
     std::error_code error;
     std::filesystem::directory_iterator it(folder, error);
     if (error) {
@@ -42,9 +54,12 @@ void RemoveLeftovers(const std::filesystem::path& file) {
     }
     for (const auto& entry : it) {
         const std::string name = entry.path().filename().string();
-        const bool stale =
-            name == partial || (name.starts_with(temporary) &&
-                                !ProcessRuns(std::string_view(name).substr(temporary.size())));
+        const bool stale = std::any_of(names.begin(), names.end(), [&](const std::string& file) {
+            const std::string temporary = file + ".tmp-";
+            return name == file + ".part" ||
+                   (name.starts_with(temporary) &&
+                    !ProcessRuns(std::string_view(name).substr(temporary.size())));
+        });
         if (stale && entry.is_regular_file(error)) {
             std::filesystem::remove(entry.path(), error);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,8 @@ std::optional<std::string> ReadAll(const std::filesystem::path& file, std::strin
 // process that no longer runs, and "<name>.part". Savers call it before writing the file anew
 // (it lists the folder, so not once per file of a large unpack).
 void RemoveLeftovers(const std::filesystem::path& file);
+// The same for several files of one folder, listing it once.
+void RemoveLeftovers(std::initializer_list<std::filesystem::path> filesOfOneFolder);
 
 // Move a damaged file aside as "<name>.damaged-<UTC time>" so it is kept, not overwritten.
 // Returns the new path, or nothing when it could not be moved.

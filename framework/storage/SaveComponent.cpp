@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -24,13 +25,19 @@ namespace {
 std::optional<std::string> KeepBackup(const std::filesystem::path& file,
                                       const std::filesystem::path& backup) {
     std::error_code error;
-    if (!std::filesystem::exists(file, error)) {
-        return std::nullopt;
-    }
     std::filesystem::path linked = backup;
     linked += ".tmp";
-    std::filesystem::remove(linked, error);
-    if (::link(file.c_str(), linked.c_str()) == 0) {
+    // Every save passes here, so the usual case costs two calls: the link and the rename. A
+    // missing file needs no backup; a link left by a crash is replaced.
+    int linkedFile = ::link(file.c_str(), linked.c_str());
+    if (linkedFile != 0 && errno == ENOENT) {
+        return std::nullopt;
+    }
+    if (linkedFile != 0 && errno == EEXIST) {
+        std::filesystem::remove(linked, error);
+        linkedFile = ::link(file.c_str(), linked.c_str());
+    }
+    if (linkedFile == 0) {
         std::filesystem::rename(linked, backup, error);
         if (error) {
             // Worded before the clean-up, which resets the error.
@@ -126,9 +133,9 @@ std::optional<std::string> SaveComponent::WriteJsonText(std::string_view fileNam
     if (error) {
         return "cannot create the save folder " + DirPath + ": " + error.message();
     }
-    Engine::Files::RemoveLeftovers(file);
-    Engine::Files::RemoveLeftovers(BackupPath(fileName));
-    if (auto backupError = KeepBackup(file, BackupPath(fileName))) {
+    const std::filesystem::path backup = BackupPath(fileName);
+    Engine::Files::RemoveLeftovers({file, backup});
+    if (auto backupError = KeepBackup(file, backup)) {
         Log::Warning("Cannot keep a backup of {0}: {1}", file.string(), *backupError);
     }
     return Engine::Files::WriteAtomically(file, encrypted);

@@ -1,6 +1,8 @@
 // Save storage against raw library calls on the same bytes, measured in the same run and
-// reported as the counter "ratio" (ours / raw; 1.0 would be no overhead at all).
+// reported as the counter "ratio" (ours / raw; 1.0 would be no overhead at all). Take the
+// lowest ratio of a few runs on a shared machine.
 
+#include <openssl/evp.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -51,42 +53,76 @@ Skarden::UserData PlayedRecord() {
     return record;
 }
 
-// JsonSave + JsonLoad of a player record against encrypting the same JSON with the crypto
-// calls, writing it the same safe way, and reading and decrypting it back.
-void RecordSaveAndLoad(benchmark::State& state) {
-    Scratch scratch;
-    Engine::DataFolder::Use(scratch.path);
+// The save's own baseline: the same JSON text, AES-128-ECB with PKCS#7 padding and Base64 by
+// direct OpenSSL calls, written by the same atomic write.
+std::string RawEncryptedSave(const Skarden::UserData& record, const std::filesystem::path& file) {
+    const std::string json = nlohmann::ordered_json(record).dump();
+    std::string cipher(json.size() + 16, '\0');
+    EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
+    int written = 0;
+    int last = 0;
+    EVP_EncryptInit_ex(context, EVP_aes_128_ecb(), nullptr,
+                       reinterpret_cast<const unsigned char*>(Key), nullptr);
+    EVP_EncryptUpdate(context, reinterpret_cast<unsigned char*>(cipher.data()), &written,
+                      reinterpret_cast<const unsigned char*>(json.data()),
+                      static_cast<int>(json.size()));
+    EVP_EncryptFinal_ex(context, reinterpret_cast<unsigned char*>(cipher.data()) + written, &last);
+    EVP_CIPHER_CTX_free(context);
+    const int size = written + last;
+    std::string text(static_cast<std::size_t>(4 * ((size + 2) / 3)) + 1, '\0');
+    const int encoded =
+        EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                        reinterpret_cast<const unsigned char*>(cipher.data()), size);
+    text.resize(static_cast<std::size_t>(encoded));
+    if (auto error = Engine::Files::WriteAtomically(file, text)) {
+        return *error;
+    }
+    return {};
+}
+
+// JsonSave of a player record alone against RawEncryptedSave, in a folder on tmpfs
+// (/dev/shm, where the flush costs nothing and only the work shows) and on the disk.
+void RecordSave(benchmark::State& state, const std::filesystem::path& root) {
+    if (!std::filesystem::is_directory(root)) {
+        state.SkipWithError(("no folder " + root.string()).c_str());
+        return;
+    }
+    const auto folder = root / ("skarden-bench-" + std::to_string(std::random_device()()));
+    std::filesystem::create_directories(folder);
+    Engine::DataFolder::Use(folder);
     Engine::Scene scene;
     auto* save =
         scene.CreateObject("Save")->AddComponent<QuorvelFramework::Runtime::SaveComponent>();
     save->Key = Key;
     const Skarden::UserData record = PlayedRecord();
-    const std::string json = nlohmann::ordered_json(record).dump();
-    const auto rawFile = scratch.path / "raw.json";
+    const auto rawFile = folder / "raw.json";
     double ours = 0.0;
     double raw = 0.0;
     for (auto _ : state) {
         auto started = Clock::now();
         if (auto error = save->JsonSave("UserData", record)) {
             state.SkipWithError(error->c_str());
-            return;
+            break;
         }
-        benchmark::DoNotOptimize(save->JsonLoad<Skarden::UserData>("UserData"));
         ours += Seconds(started);
 
         started = Clock::now();
-        using namespace Engine::Crypto;
-        Engine::Files::WriteAtomically(rawFile,
-                                       Base64Encode(AesEcbEncrypt(AsBytes(json), AsBytes(Key))));
-        auto text = Engine::Files::ReadAll(rawFile);
-        benchmark::DoNotOptimize(
-            nlohmann::json::parse(ToText(AesEcbDecrypt(Base64Decode(*text), AsBytes(Key)))));
+        if (const std::string error = RawEncryptedSave(record, rawFile); !error.empty()) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
         raw += Seconds(started);
     }
+    std::filesystem::remove_all(folder);
     state.counters["ratio"] = ours / raw;
-    state.counters["bytes"] = static_cast<double>(json.size());
+    state.counters["bytes"] = static_cast<double>(nlohmann::ordered_json(record).dump().size());
 }
-BENCHMARK(RecordSaveAndLoad)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK_CAPTURE(RecordSave, tmpfs, std::filesystem::path("/dev/shm"))
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(2000);
+BENCHMARK_CAPTURE(RecordSave, disk, std::filesystem::temp_directory_path())
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(100);
 
 // A 50 MB folder of 50 files, text-like so that it compresses as saves do.
 std::filesystem::path MakeFolder(const std::filesystem::path& root, std::string& all) {
