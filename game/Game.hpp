@@ -155,8 +155,7 @@ class Game final : public Engine::Component {
     static inline PartSlot<EnvironmentPart, EnvironmentStandIn> s_Environment{"Environment"};
     static inline PartSlot<CarStateHudPart, CarStateHudStandIn> s_CarStateHud{"CarStateHud"};
     static inline PartSlot<TutorialsPart, TutorialsStandIn> s_Tutorials{"Tutorials"};
-    static inline PartSlot<Runtime::CameraShakePart, Runtime::CameraShakeStandIn> s_CameraShake{
-        "CameraShake"};
+    static inline GameSlot<Runtime::CameraShakePart> s_CameraShake{"CameraShake"};
     static inline PartSlot<Runtime::DevicePart, Runtime::DeviceStandIn> s_Device{"Device"};
     static inline PartSlot<ChannelPart, ChannelStandIn> s_Channel{"Channel"};
     static inline ::Skarden::MarketPlatform s_MarketPlatform = ::Skarden::MarketPlatform::None;

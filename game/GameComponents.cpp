@@ -5,6 +5,7 @@
 #include "engine/audio/AudioComponents.hpp"
 #include "engine/debug/DebugComponents.hpp"
 #include "engine/particles/ParticleComponents.hpp"
+#include "framework/camera/CameraComponents.hpp"
 #include "framework/core/CoreComponents.hpp"
 #include "framework/network/NetworkComponents.hpp"
 #include "framework/pool/PoolComponents.hpp"
@@ -25,6 +26,7 @@ void RegisterGameComponents() {
     QuorvelFramework::Runtime::RegisterStorageComponents();
     QuorvelFramework::Runtime::RegisterNetworkComponents();
     QuorvelFramework::Runtime::RegisterPoolComponents();
+    QuorvelFramework::Runtime::RegisterCameraComponents();
     Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
     types.Register<Game>("Game");
     types.Register<SplashComponent>("SplashComponent");

@@ -4,8 +4,6 @@
 
 #include <glm/vec3.hpp>
 
-#include "framework/parts/StandIn.hpp"
-
 namespace QuorvelFramework::Runtime {
 
 // A shake described in full: the configuration fields a caller overwrites before it shakes.
@@ -29,15 +27,6 @@ class CameraShakePart {
     virtual void ShakeWith(const CameraShakeRequest& request) = 0;
     // On during a round only.
     virtual void SetEnabled(bool enabled) = 0;
-};
-
-class CameraShakeStandIn final : public CameraShakePart, public StandIn {
-  public:
-    CameraShakeStandIn() : StandIn("CameraShake") {}
-    void Shake(int) override { Tell("Shake"); }
-    void ShakeOnImpact(float) override { Tell("ShakeOnImpact"); }
-    void ShakeWith(const CameraShakeRequest&) override { Tell("ShakeWith"); }
-    void SetEnabled(bool) override { Tell("SetEnabled"); }
 };
 
 }  // namespace QuorvelFramework::Runtime

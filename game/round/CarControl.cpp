@@ -464,7 +464,9 @@ void CarControl::UpdateFlying() {
         const float deltaTime = GetScene().GetTime().DeltaTime();
         m_Fuel -= deltaTime;
         if (m_Fuel > 0.0f) {
-            Game::CameraShake()->Shake(1);
+            if (auto* shake = Game::CameraShake()) {
+                shake->Shake(1);
+            }
             // Once a frame by design, so the push grows with the frame rate.
             body->AddForce(m_PropellerPower, Engine::ForceMode::Impulse);
             SetParticlesPlaying(true, true, true);
@@ -558,7 +560,9 @@ Engine::Task CarControl::DoAddForce(glm::vec3 force, float duration,
             body->AddForce(direction * current, Engine::ForceMode::Impulse);
         }
         duration -= deltaTime;
-        Game::CameraShake()->Shake(0);
+        if (auto* shake = Game::CameraShake()) {
+            shake->Shake(0);
+        }
         co_await Engine::WaitNextFrame{};
     }
     callback();
@@ -604,7 +608,9 @@ void CarControl::OnContactBegin(const Engine::Contact& contact) {
             Game::Effect()->ShowSparkParticle(at);
         }
     }
-    Game::CameraShake()->ShakeOnImpact(std::max(0.1f, contact.relativeVelocity.y / 50.0f));
+    if (auto* shake = Game::CameraShake()) {
+        shake->ShakeOnImpact(std::max(0.1f, contact.relativeVelocity.y / 50.0f));
+    }
 }
 
 Engine::Task CarControl::RoundEndStep() {

@@ -239,7 +239,9 @@ void CentralControlComponent::RoundStart() {
         return;
     }
     m_InRound = true;
-    Game::CameraShake()->SetEnabled(true);
+    if (auto* shake = Game::CameraShake()) {
+        shake->SetEnabled(true);
+    }
     PlaySound(SoundModuleType::Sound, AudioEnum::Boot, 0.1f);
     Game::Lobby()->GameStart();
     Game::DynamicObjectSpawn()->RemoveAllSittingBirds();
@@ -270,7 +272,9 @@ void CentralControlComponent::RoundEnd() {
         Log::Error("RoundEnd: there is no car controller.");
         return;
     }
-    Game::CameraShake()->SetEnabled(false);
+    if (auto* shake = Game::CameraShake()) {
+        shake->SetEnabled(false);
+    }
     RoundResult result;
     result.Distance = control->Distance;
     result.RotationScore = control->RotationScore();

@@ -46,7 +46,9 @@ void Wheel::RequestShake() const {
     const float vertical = body != nullptr ? body->Velocity().y : 0.0f;
     QuorvelFramework::Runtime::CameraShakeRequest request;
     request.shakeAmount = glm::vec3(std::max(0.05f, std::abs(vertical / 100.0f)));
-    Game::CameraShake()->ShakeWith(request);
+    if (auto* shake = Game::CameraShake()) {
+        shake->ShakeWith(request);
+    }
 }
 
 }  // namespace Skarden

@@ -8,12 +8,14 @@
 
 #include "app/play/AutoPlayer.hpp"
 #include "app/play/GameSession.hpp"
+#include "engine/assets/Assets.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "framework/camera/CameraShake.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/Game.hpp"
@@ -211,6 +213,36 @@ TEST(WorldStreaming, TheRoadFollowsTheLandscapeOrderAndARoundEndLaysItAfresh) {
     }
     round.session.App().Step(1.0f / 30.0f);
     EXPECT_EQ(names(), fromTheStart);
+}
+
+TEST(WorldStreaming, ARoundWithALandingLeavesTheShakeDatabaseAsAuthored) {
+    LongRound round(3);
+    auto shakes =
+        round.session.Scene().FindComponents<QuorvelFramework::Runtime::CameraShake>(true);
+    ASSERT_EQ(shakes.size(), 1u);
+    const QuorvelFramework::Runtime::CameraShake& shake = *shakes.front();
+    bool shook = false;
+    round.Play([&] { shook = shook || shake.IsShaking(); });
+    EXPECT_TRUE(shook);
+    EXPECT_EQ(shake.shakeConfig.numberOfShakes, 6) << "the landing's contacts asked for shakes";
+    const auto authored = Engine::Assets::LoadJson("Database/CameraShakeDatabase");
+    ASSERT_TRUE(authored);
+    QuorvelFramework::Runtime::CameraShakeDatabase expected;
+    std::string error;
+    ASSERT_TRUE(QuorvelFramework::Runtime::CameraShakeDatabase::Fields().Read(
+        expected, *authored, Engine::FieldContext{}, error));
+    ASSERT_NE(shake.Database(), nullptr);
+    ASSERT_EQ(shake.Database()->Configs.size(), expected.Configs.size());
+    for (std::size_t i = 0; i < expected.Configs.size(); ++i) {
+        const auto& now = shake.Database()->Configs[i];
+        const auto& then = expected.Configs[i];
+        EXPECT_EQ(now.numberOfShakes, then.numberOfShakes) << i;
+        EXPECT_EQ(now.shakeAmount, then.shakeAmount) << i;
+        EXPECT_EQ(now.rotationAmount, then.rotationAmount) << i;
+        EXPECT_EQ(now.speed, then.speed) << i;
+        EXPECT_EQ(now.decay, then.decay) << i;
+    }
+    EXPECT_FALSE(shake.IsSwitchedOn()) << "off between rounds";
 }
 
 }  // namespace

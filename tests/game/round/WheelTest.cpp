@@ -50,7 +50,7 @@ class WheelRig {
             marks->Stop();
             wheel->TireMarks = marks;
         }
-        // The camera shake's place, filled by the hub (with its stand-in when there is none).
+        // The camera shake's place, filled by the hub.
         if (cameraShake) {
             shakes =
                 &scene.CreateObject("CameraShake")->AddComponent<Testing::ShakeRecorder>()->shakes;
@@ -152,17 +152,13 @@ TEST(Wheel, SpinsBySpeedDegreesEveryFrame) {
     EXPECT_NEAR(rig.wheel->GetTransform().LocalEulerAngles().x, 30.0f, 1e-3f);
 }
 
-TEST(Wheel, WithoutACameraShakeItsStandInSaysSoOnce) {
+TEST(Wheel, WithoutACameraShakeALandingShakesNothingAndNamesTheEmptySlot) {
     WheelRig rig(false, false);
     Testing::LogCapture log;
     rig.Drop(1.5f);
-    rig.Drop(1.5f);
-    const std::vector<std::string> lines = log.Messages(Engine::LogType::Log);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "CameraShake is not built yet: CameraShake.ShakeWith and every later "
-                         "call to it do nothing."),
-              1);
-    EXPECT_TRUE(log.Errors().empty());
+    const std::vector<std::string> errors = log.Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_NE(errors.front().find("Skarden.Game.CameraShake is empty"), std::string::npos);
 }
 
 }  // namespace

@@ -10,6 +10,8 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/RenderComponents.hpp"
 #include "engine/scene/Scene.hpp"
+#include "framework/camera/CameraComponents.hpp"
+#include "framework/camera/CameraShake.hpp"
 #include "game/world/CameraTracker.hpp"
 #include "game/world/ChunkData.hpp"
 #include "game/world/ChunkDatabase.hpp"
@@ -25,6 +27,7 @@ class WorldTemplates : public ::testing::Test {
         Engine::RegisterRenderComponents();
         Engine::RegisterAudioComponents();
         Skarden::RegisterWorldComponents();
+        QuorvelFramework::Runtime::RegisterCameraComponents();
     }
 
     Engine::SceneObject* Build(const std::string& path) {
@@ -95,6 +98,8 @@ TEST_F(WorldTemplates, TheRigCarriesTheTrackerAndTheMainCamera) {
     const auto* camera = rig->GetComponentInChildren<Engine::Camera>();
     ASSERT_NE(camera, nullptr);
     EXPECT_TRUE(camera->Owner().CompareTag(Engine::Camera::kMainCameraTag));
+    EXPECT_NE(camera->Owner().GetComponent<QuorvelFramework::Runtime::CameraShake>(), nullptr)
+        << "the shake sits on the camera it shakes";
 }
 
 TEST_F(WorldTemplates, TheStartLineAndTheCheerleaderBuild) {
