@@ -21,6 +21,10 @@ constexpr float kLobbySeconds = 1.5f;
 double Rounded(double value) {
     return std::round(value * 1000.0) / 1000.0;
 }
+// The round's figures are floats; the lines print them to a thousandth.
+double Rounded(float value) {
+    return Rounded(static_cast<double>(value));
+}
 
 }  // namespace
 

@@ -175,8 +175,8 @@ void ParticleSystem::AgeParticles(float deltaTime) {
 }
 
 void ParticleSystem::EmitOverStep(float deltaTime) {
-    const double cycle = CycleLength();
-    double remaining = deltaTime;
+    const double cycle = static_cast<double>(CycleLength());
+    double remaining = static_cast<double>(deltaTime);
     double offset = 0.0;
     while (remaining > 0.0) {
         double end = std::min(m_Time + remaining, cycle);
@@ -213,7 +213,7 @@ void ParticleSystem::EmitSegment(double from, double to, double stepOffset, floa
     if (m_RateOverTime <= 0.0f) {
         return;
     }
-    const double rate = m_RateOverTime;
+    const double rate = static_cast<double>(m_RateOverTime);
     const double owedBefore = m_RateOwed;
     m_RateOwed += rate * (to - from);
     const double due = std::floor(m_RateOwed + kRateTolerance);

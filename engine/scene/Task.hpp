@@ -142,10 +142,10 @@ inline TaskDetail::SimpleAwaiter operator co_await(const WaitEndOfFrame&) {
     return {TaskDetail::WaitKind::EndOfFrame};
 }
 inline TaskDetail::SimpleAwaiter operator co_await(const WaitSeconds& wait) {
-    return {TaskDetail::WaitKind::Seconds, wait.seconds};
+    return {TaskDetail::WaitKind::Seconds, static_cast<double>(wait.seconds)};
 }
 inline TaskDetail::SimpleAwaiter operator co_await(const WaitRealSeconds& wait) {
-    return {TaskDetail::WaitKind::RealSeconds, wait.seconds};
+    return {TaskDetail::WaitKind::RealSeconds, static_cast<double>(wait.seconds)};
 }
 inline TaskDetail::SimpleAwaiter operator co_await(const WaitUntil& wait) {
     return {TaskDetail::WaitKind::Until, 0.0, &wait.condition};

@@ -11,8 +11,6 @@ namespace QuorvelFramework::Runtime::Utility {
 
 namespace {
 
-// Precision digits beyond this are refused, so a format string cannot ask for megabytes.
-constexpr int MaxPrecision = 99;
 // Significant digits under which the default form of a double (a float) stays positional.
 constexpr std::size_t DoubleGeneralDigits = 15;
 constexpr std::size_t SingleGeneralDigits = 7;
@@ -139,6 +137,7 @@ std::optional<Standard> ParseStandard(std::string_view format) {
     }
     Standard standard{static_cast<char>(letter & ~0x20), std::nullopt};
     if (!digits.empty()) {
+        // Two digits at most, so a format string cannot ask for megabytes of them.
         if (digits.size() > 2) {
             Refuse(format, "asks for more than 99 digits");
         }

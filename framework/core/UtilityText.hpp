@@ -56,7 +56,7 @@ class FormatArgument {
             m_Value = Unsigned{value, static_cast<int>(sizeof(T))};
         }
     }
-    FormatArgument(float value) : m_Value(Real{value, true}) {}
+    FormatArgument(float value) : m_Value(Real{static_cast<double>(value), true}) {}
     FormatArgument(double value) : m_Value(Real{value, false}) {}
     // "True" or "False".
     FormatArgument(bool value) : m_Value(std::string(value ? "True" : "False")) {}

@@ -89,7 +89,7 @@ TEST_F(HttpClientTest, AnswerIsExposedAndCompletesOnceInALaterFrame) {
     EXPECT_FALSE(request->IsDone());
     EXPECT_EQ(client.PendingCount(), 1u);
 
-    ASSERT_TRUE(Testing::RunFramesUntil(scene, [&] { return *calls > 0; }));
+    ASSERT_TRUE(Testing::RunFramesUntil(scene, [count = calls] { return *count > 0; }));
     Testing::RunFrames(scene, 5);
     EXPECT_EQ(*calls, 1);
     EXPECT_EQ(client.PendingCount(), 0u);
@@ -127,7 +127,8 @@ TEST_F(HttpClientTest, EachKindOfRequestReachesTheWireAsDeclared) {
             test.get ? Engine::HttpRequest::Get(server.Url() + "/serverTime")
                      : Engine::HttpRequest::Post(server.Url() + "/serverTime", std::move(form));
         auto [sent, calls] = SendCounted(std::move(request));
-        ASSERT_TRUE(Testing::RunFramesUntil(scene, [&] { return *calls > 0; })) << test.what;
+        ASSERT_TRUE(Testing::RunFramesUntil(scene, [count = calls] { return *count > 0; }))
+            << test.what;
         EXPECT_TRUE(sent->Succeeded()) << test.what << ": " << sent->Error();
 
         const std::vector<Testing::RawRequest> seen = server.Requests();
@@ -199,7 +200,8 @@ TEST_F(HttpClientTest, FailuresCompleteOnceWithAnErrorNamingTheRequest) {
         auto [request, calls] =
             SendCounted(Engine::HttpRequest::Post(url, Form({{"rankType", "DistanceRank"}})));
         EXPECT_EQ(*calls, 0) << test.what;
-        ASSERT_TRUE(Testing::RunFramesUntil(scene, [&] { return *calls > 0; })) << test.what;
+        ASSERT_TRUE(Testing::RunFramesUntil(scene, [count = calls] { return *count > 0; }))
+            << test.what;
         Testing::RunFrames(scene, 3);
         EXPECT_EQ(*calls, 1) << test.what;
         EXPECT_TRUE(request->IsDone()) << test.what;
@@ -216,7 +218,7 @@ TEST_F(HttpClientTest, RequestTimeOutOverridesTheClientDefault) {
     Engine::HttpRequest request = Engine::HttpRequest::Get(server.Url() + "/serverTime");
     request.SetTimeout(200ms);
     auto [sent, calls] = SendCounted(std::move(request));
-    ASSERT_TRUE(Testing::RunFramesUntil(scene, [&] { return *calls > 0; }));
+    ASSERT_TRUE(Testing::RunFramesUntil(scene, [count = calls] { return *count > 0; }));
     EXPECT_NE(sent->Error().find("timed out"), std::string::npos) << sent->Error();
 }
 

@@ -25,7 +25,7 @@ using Engine::Ui::Toggle;
 using Testing::Node;
 using Testing::UiScene;
 
-nlohmann::json ScaledCanvas(nlohmann::json children) {
+nlohmann::json ScaledCanvas(std::vector<nlohmann::json> children) {
     return Node("Canvas", {0, 0}, {0, 0},
                 {{{"type", "Canvas"},
                   {"m_ScaleMode", 1},

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -77,9 +78,11 @@ class UiScene {
 };
 
 // A UI node with a rectangle pinned at its parent's centre (or stretched, with anchors).
+// Components and children are vectors, not JSON values: a braced list of one element would be
+// a copy of that element under clang and a list of it under GCC.
 inline nlohmann::json Node(const std::string& name, glm::vec2 position, glm::vec2 size,
-                           nlohmann::json components = nlohmann::json::array(),
-                           nlohmann::json children = nlohmann::json::array()) {
+                           std::vector<nlohmann::json> components = {},
+                           std::vector<nlohmann::json> children = {}) {
     nlohmann::json rect = {{"type", "UiRect"},
                            {"m_AnchoredPosition", {position.x, position.y}},
                            {"m_SizeDelta", {size.x, size.y}}};

@@ -10,8 +10,6 @@ namespace {
 using Skarden::CameraTracker;
 using Skarden::TrackType;
 
-constexpr float kFrame = 1.0f / 30.0f;
-
 // The camera rig behind the round's car.
 class CameraTrackerTest : public ::testing::Test {
   protected:
