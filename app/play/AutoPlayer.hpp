@@ -9,7 +9,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/Object.hpp"
-#include "game/round/CarState.hpp"
+#include "game/CarState.hpp"
 #include "game/round/CentralControlComponent.hpp"
 
 namespace Skarden {

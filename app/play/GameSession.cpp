@@ -1,7 +1,5 @@
 #include "app/play/GameSession.hpp"
 
-#include "app/play/PauseControl.hpp"
-
 #include "engine/animation/Animators.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
@@ -14,6 +12,7 @@
 #include "engine/tween/Tweens.hpp"
 #include "engine/ui/UiComponents.hpp"
 #include "game/GameComponents.hpp"
+#include "game/PauseControl.hpp"
 #include "game/lobby/LobbyComponents.hpp"
 #include "game/round/CarBodyComponents.hpp"
 #include "game/round/RoundComponents.hpp"

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +18,8 @@ namespace Engine {
 struct ComponentType {
     std::string name;
     std::function<std::unique_ptr<Component>()> create;
+    // Whether a component is of exactly this type.
+    std::function<bool(const Component&)> is;
     std::function<bool(Component&, std::string_view field, const nlohmann::json& value,
                        const FieldContext& context, std::string& error)>
         readField;
@@ -35,6 +38,7 @@ class ComponentTypes {
         ComponentType type;
         type.name = name;
         type.create = [] { return std::make_unique<T>(); };
+        type.is = [](const Component& component) { return typeid(component) == typeid(T); };
         type.readField = [](Component& component, std::string_view field,
                             const nlohmann::json& value, const FieldContext& context,
                             std::string& error) {

@@ -40,7 +40,8 @@ class Builder {
             return nullptr;
         }
         std::unique_ptr<SceneObject> object;
-        if (node.contains("template")) {
+        const bool instance = node.contains("template");
+        if (instance) {
             object = BuildNested(node, parent, depth);
             if (object == nullptr) {
                 return nullptr;
@@ -59,7 +60,7 @@ class Builder {
                 Problem(raw, "\"components\" is not a list");
             } else {
                 for (const auto& entry : *it) {
-                    AddComponent(entry, *raw);
+                    AddComponent(entry, *raw, instance);
                 }
             }
         }
@@ -173,7 +174,9 @@ class Builder {
         }
     }
 
-    void AddComponent(const nlohmann::json& entry, SceneObject& object) {
+    // On an instance's root, an entry of a type the template's root already carries sets that
+    // component's fields instead of adding a second one.
+    void AddComponent(const nlohmann::json& entry, SceneObject& object, bool instanceRoot) {
         if (!entry.is_object() || !entry.contains("type") || !entry["type"].is_string()) {
             Problem(&object, "a component entry has no \"type\"");
             return;
@@ -184,15 +187,26 @@ class Builder {
             Problem(&object, "unknown component type '" + typeName + "'");
             return;
         }
-        auto component = type->create();
+        Component* raw = nullptr;
+        if (instanceRoot) {
+            for (std::size_t i = 0; i < object.ComponentCount() && raw == nullptr; ++i) {
+                if (type->is(*object.ComponentAt(i))) {
+                    raw = object.ComponentAt(i);
+                }
+            }
+        }
+        std::unique_ptr<Component> created = raw == nullptr ? type->create() : nullptr;
+        Component& component = raw != nullptr ? *raw : *created;
         if (auto it = entry.find("enabled"); it != entry.end()) {
             if (it->is_boolean()) {
-                component->SetEnabled(it->get<bool>());
+                component.SetEnabled(it->get<bool>());
             } else {
                 Problem(&object, "component '" + typeName + "': \"enabled\" is not true/false");
             }
         }
-        Component* raw = object.AddComponent(std::move(component));
+        if (created != nullptr) {
+            raw = object.AddComponent(std::move(created));
+        }
         m_Fields.push_back({raw, type, &entry});
     }
 

@@ -13,7 +13,9 @@ class SceneObject;
 //   {"name": "Car", "tag": "Player", "active": true,
 //    "position": [x, y, z], "rotation": [x, y, z] (Euler degrees), "scale": [x, y, z],
 //    "template": "Prefabs/Wheel"        (optional: this node is an instance of that template,
-//                                        and the keys here override its root),
+//                                        and the keys here override its root; a component
+//                                        entry of a type its root carries sets that
+//                                        component's fields),
 //    "components": [{"type": "RigidBody", "enabled": true, "m_Mass": 1000, ...}],
 //    "children": [ ...nodes... ]}
 // A scene is {"objects": [ ...nodes... ]}. Component fields that refer to objects or components

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/parts/StandIn.hpp"
-#include "game/round/ClickQuality.hpp"
+#include "game/ClickQuality.hpp"
 
 namespace Skarden {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "framework/parts/StandIn.hpp"
-#include "game/round/CarState.hpp"
+#include "game/CarState.hpp"
 
 namespace Skarden {
 

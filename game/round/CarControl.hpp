@@ -9,8 +9,8 @@
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Object.hpp"
 #include "engine/scene/Task.hpp"
-#include "game/round/CarState.hpp"
-#include "game/round/ClickQuality.hpp"
+#include "game/CarState.hpp"
+#include "game/ClickQuality.hpp"
 
 namespace Engine {
 class AudioSource;

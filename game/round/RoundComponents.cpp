@@ -2,7 +2,6 @@
 
 #include "engine/assets/ComponentTypes.hpp"
 #include "game/Game.hpp"
-#include "game/lobby/DataComponent.hpp"
 #include "game/round/CarControl.hpp"
 #include "game/round/CentralControlComponent.hpp"
 
@@ -13,7 +12,6 @@ void RegisterRoundComponents() {
     types.Register<CarControl>("CarControl");
     types.Register<CentralControlComponent>("CentralControlComponent");
     Game::CentralControlSlot().Provide();
-    Game::DataSlot().Provide();
 }
 
 }  // namespace Skarden

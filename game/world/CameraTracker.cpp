@@ -5,9 +5,7 @@
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Transform.hpp"
-#include "game/Game.hpp"
-#include "game/round/CarControl.hpp"
-#include "game/round/CentralControlComponent.hpp"
+#include "framework/core/Log.hpp"
 
 namespace Skarden {
 
@@ -23,6 +21,7 @@ constexpr float kStartDelaySeconds = 1.0f;
 
 const Engine::FieldList<CameraTracker>& CameraTracker::Fields() {
     static const auto fields = Engine::FieldList<CameraTracker>()
+                                   .Field("m_Car", &CameraTracker::m_Car)
                                    .Field("m_Offset", &CameraTracker::m_Offset)
                                    .Field("DefaultOffset", &CameraTracker::DefaultOffset)
                                    .Field("MaxOffset", &CameraTracker::MaxOffset)
@@ -38,13 +37,14 @@ const Engine::FieldList<CameraTracker>& CameraTracker::Fields() {
 }
 
 void CameraTracker::OnStart() {
-    if (CentralControlComponent* central = Game::CentralControl()) {
-        m_Car = central->CarControl;
+    if (!m_Car) {
+        QuorvelFramework::Log::Error("CameraTracker on '{0}': there is no car to follow (m_Car).",
+                                     Owner().Path());
     }
 }
 
 void CameraTracker::OnFrame() {
-    const CarControl* car = m_Car.Get();
+    const Engine::SceneObject* car = m_Car.Get();
     if (!CanUpdate || car == nullptr) {
         return;
     }
@@ -63,7 +63,7 @@ void CameraTracker::OnFrame() {
 }
 
 void CameraTracker::OnFixedStep() {
-    const CarControl* car = m_Car.Get();
+    const Engine::SceneObject* car = m_Car.Get();
     if (!CanUpdate || car == nullptr || TrackType != Skarden::TrackType::Lerp) {
         return;
     }
@@ -85,7 +85,7 @@ Engine::Task CameraTracker::StartTrackCo(float time) {
     CanUpdate = true;
     while (elapsed < time) {
         elapsed += GetScene().GetTime().DeltaTime();
-        if (const CarControl* car = m_Car.Get()) {
+        if (const Engine::SceneObject* car = m_Car.Get()) {
             const float excess =
                 car->GetTransform().Position().z - GetTransform().Position().z - DefaultOffset;
             m_Offset = kReturnKeep * excess;

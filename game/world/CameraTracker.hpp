@@ -5,22 +5,25 @@
 #include "engine/assets/FieldCodec.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Object.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Task.hpp"
 #include "game/world/TrackType.hpp"
 
 namespace Skarden {
-
-class CarControl;
 
 // Moves its own object, the camera rig, after the car. In Offset mode the rig keeps
 // DefaultOffset + m_Offset behind the car along z; in Lerp mode it eases every physics step
 // towards the car's position + LerpOffsetPos with the factor m_Lerp, which grows by
 // m_LerpToAdd per second up to m_MaxLerp. m_Offset lets the camera fall back briefly on a push
 // (DoMove) and slide in when tracking starts (StartTrackCo). Does nothing while CanUpdate is
-// false. The car is the round owner's car controller, taken at the first run. Main thread only.
+// false. The car is a configured field, so the world needs nothing of the round. Main thread
+// only.
 class CameraTracker : public Engine::Component {
   public:
     static const Engine::FieldList<CameraTracker>& Fields();
+
+    // The car the rig follows.
+    Engine::Ref<Engine::SceneObject> m_Car;
 
     // Extra distance behind the car, on top of DefaultOffset.
     float m_Offset = 0.0f;
@@ -59,8 +62,6 @@ class CameraTracker : public Engine::Component {
 
   private:
     Engine::Task DoMoveCo(float time, float distance);
-
-    Engine::Ref<CarControl> m_Car;
 };
 
 }  // namespace Skarden

@@ -219,6 +219,33 @@ TEST_F(TemplateFixture, ScenesReferenceAcrossRootsAndFoldersListInOrder) {
     EXPECT_EQ(capture.Errors().size(), 2u);
 }
 
+TEST_F(TemplateFixture, AnInstanceSetsTheFieldsOfItsTemplatesComponentsAndAddsNewOnes) {
+    Write("Prefabs/Rig.json", R"({"name": "Rig", "components": [
+        {"type": "Test.Body", "m_Name": "rig", "m_Count": 2}]})");
+    Write("Scenes/Test.json", R"({"objects": [
+        {"name": "Car"},
+        {"template": "Prefabs/Rig", "name": "Rig", "components": [
+            {"type": "Test.Body", "m_Count": 5, "m_Front": {"ref": "Car"}},
+            {"type": "Test.Wheel", "m_Radius": 0.3}]}]})");
+    ASSERT_EQ(Engine::Assets::LoadTemplate("Scenes/Test")->InstantiateScene(m_Scene), 0);
+    Engine::SceneObject* rig = m_Scene.FindObject("Rig");
+    ASSERT_EQ(rig->GetComponents<Body>().size(), 1u);
+    const Body* body = rig->GetComponent<Body>();
+    EXPECT_EQ(body->m_Name, "rig");  // kept from the template
+    EXPECT_EQ(body->m_Count, 5);
+    EXPECT_EQ(body->m_Front.Get(), m_Scene.FindObject("Car"));
+    ASSERT_NE(rig->GetComponent<Wheel>(), nullptr);
+    EXPECT_FLOAT_EQ(rig->GetComponent<Wheel>()->m_Radius, 0.3f);
+    // A node that is not an instance still adds what it lists.
+    Write("Prefabs/Twice.json", R"({"name": "Twice", "components": [
+        {"type": "Test.Wheel"}, {"type": "Test.Wheel"}]})");
+    EXPECT_EQ(Engine::Assets::LoadTemplate("Prefabs/Twice")
+                  ->Instantiate(m_Scene)
+                  ->GetComponents<Wheel>()
+                  .size(),
+              2u);
+}
+
 TEST_F(TemplateFixture, AsynchronousRequestsCompleteWhenPolled) {
     Write("Config/Text.txt", "\xEF\xBB\xBFhello");
     auto request = Engine::Assets::LoadTextAsync("Config/Text");

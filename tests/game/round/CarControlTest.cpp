@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/scene/SceneObject.hpp"
-#include "game/round/ClickQuality.hpp"
+#include "game/ClickQuality.hpp"
 #include "tests/game/round/RoundScene.hpp"
 #include "tests/support/LogCapture.hpp"
 

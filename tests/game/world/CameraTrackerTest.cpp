@@ -1,14 +1,33 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include <glm/glm.hpp>
 
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "game/world/CameraTracker.hpp"
-#include "tests/game/round/CarTestScene.hpp"
+#include "tests/support/LogCapture.hpp"
 
 namespace {
 
 using Skarden::CameraTracker;
 using Skarden::TrackType;
+
+constexpr float kFrame = 1.0f / 30.0f;
+
+// A car the rig follows: an object that stays where it is put.
+struct CarScene {
+    CarScene() { car = scene.CreateObject("Car"); }
+    void Run(int frames, float step = kFrame) {
+        for (int i = 0; i < frames; ++i) {
+            scene.Frame(step);
+        }
+    }
+    Engine::Scene scene;
+    Engine::SceneObject* car = nullptr;
+};
 
 // The camera rig behind the round's car.
 class CameraTrackerTest : public ::testing::Test {
@@ -17,6 +36,7 @@ class CameraTrackerTest : public ::testing::Test {
         rig = round.scene.CreateObject("CameraRig");
         rig->GetTransform().SetPosition(glm::vec3(3.0f, 5.0f, -40.0f));
         tracker = rig->AddComponent<CameraTracker>();
+        tracker->m_Car = round.car;
         tracker->DefaultOffset = 12.0f;
         tracker->MinOffset = -2.0f;
         tracker->MaxOffset = 6.0f;
@@ -26,7 +46,7 @@ class CameraTrackerTest : public ::testing::Test {
     glm::vec3 RigPosition() const { return rig->GetTransform().Position(); }
     void PlaceCar(const glm::vec3& position) { round.car->GetTransform().SetPosition(position); }
 
-    Testing::CarTestScene round;
+    CarScene round;
     Engine::SceneObject* rig = nullptr;
     CameraTracker* tracker = nullptr;
 };
@@ -136,6 +156,18 @@ TEST_F(CameraTrackerTest, WithoutCanUpdateNeitherTheRigNorTheFactorMoves) {
         EXPECT_EQ(RigPosition(), glm::vec3(3.0f, 5.0f, -40.0f));
         EXPECT_EQ(tracker->m_Lerp, 0.2f);
     }
+}
+
+TEST(CameraTracker, WithoutACarItSaysSoAndStaysPut) {
+    CarScene round;
+    Engine::SceneObject* rig = round.scene.CreateObject("CameraRig");
+    rig->AddComponent<CameraTracker>()->CanUpdate = true;
+    Testing::LogCapture log;
+    round.Run(3);
+    EXPECT_EQ(log.Errors(),
+              std::vector<std::string>{
+                  "CameraTracker on 'CameraRig': there is no car to follow (m_Car)."});
+    EXPECT_EQ(rig->GetTransform().Position(), glm::vec3(0.0f));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/play/PauseControl.hpp"
+#include "game/PauseControl.hpp"
 
 #include "engine/input/Input.hpp"
 #include "framework/services/SettingComponent.hpp"
