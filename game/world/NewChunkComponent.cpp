@@ -10,9 +10,6 @@
 #include "game/Game.hpp"
 #include "game/SplashComponent.hpp"
 #include "game/lobby/DataComponent.hpp"
-#include "game/round/CarControl.hpp"
-#include "game/round/CentralControlComponent.hpp"
-#include "game/world/CameraTracker.hpp"
 #include "game/world/ChunkDatabase.hpp"
 
 namespace Skarden {
@@ -26,6 +23,8 @@ constexpr std::size_t kLandscapesBeforeStart = 3;
 
 const Engine::FieldList<NewChunkComponent>& NewChunkComponent::Fields() {
     static const auto fields = Engine::FieldList<NewChunkComponent>()
+                                   .Field("m_Car", &NewChunkComponent::m_Car)
+                                   .Field("m_CameraRig", &NewChunkComponent::m_CameraRig)
                                    .Field("StartPos", &NewChunkComponent::StartPos)
                                    .Field("EndPos", &NewChunkComponent::EndPos)
                                    .Field("ChunkSize", &NewChunkComponent::ChunkSize)
@@ -34,8 +33,8 @@ const Engine::FieldList<NewChunkComponent>& NewChunkComponent::Fields() {
 }
 
 void NewChunkComponent::OnStart() {
-    if (CentralControlComponent* central = Game::CentralControl()) {
-        m_Car = central->CarControl;
+    if (!m_Car) {
+        Log::Error("NewChunkComponent: there is no car to lay the road for (m_Car).");
     }
     ActiveChunk.clear();
     m_ChunkPoolDictionary.clear();
@@ -123,7 +122,7 @@ ChunkData* NewChunkComponent::GetNextChunkData(std::int32_t& orderIndex) {
 }
 
 void NewChunkComponent::OnFrame() {
-    CarControl* car = m_Car.Get();
+    Engine::SceneObject* car = m_Car.Get();
     if (!m_CanGenerate || car == nullptr) {
         return;
     }
@@ -161,11 +160,11 @@ void NewChunkComponent::LayRoad(float carZ) {
     }
 }
 
-void NewChunkComponent::ShiftOrigin(CarControl& car, float carZ) {
+void NewChunkComponent::ShiftOrigin(Engine::SceneObject& car, float carZ) {
     const float shift = carZ - StartPos.z;
     glm::vec3 carPosition = car.GetTransform().Position();
     carPosition.z = StartPos.z;
-    if (Engine::RigidBody* body = car.Rigidbody.Get()) {
+    if (Engine::RigidBody* body = car.GetComponent<Engine::RigidBody>()) {
         body->SetPosition(carPosition);
     } else {
         car.GetTransform().SetPosition(carPosition);
@@ -180,10 +179,8 @@ void NewChunkComponent::ShiftOrigin(CarControl& car, float carZ) {
             moveBack(data->GetTransform());
         }
     }
-    if (CentralControlComponent* central = Game::CentralControl()) {
-        if (CameraTracker* rig = central->CameraTracker.Get()) {
-            moveBack(rig->GetTransform());
-        }
+    if (Engine::SceneObject* rig = m_CameraRig.Get()) {
+        moveBack(rig->GetTransform());
     }
 }
 

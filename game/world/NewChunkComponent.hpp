@@ -9,6 +9,7 @@
 
 #include "engine/assets/FieldCodec.hpp"
 #include "engine/scene/Object.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "engine/scene/Task.hpp"
 #include "framework/core/QuorvelFrameworkComponent.hpp"
 #include "game/parts/ChunkPart.hpp"
@@ -18,7 +19,6 @@
 
 namespace Skarden {
 
-class CarControl;
 struct ChunkDatabase;
 
 // Streams the road: a row of equal chunks along +z, laid ahead of the car from the landscapes
@@ -26,11 +26,16 @@ struct ChunkDatabase;
 // reused through one ChunkPool per landscape. When the car passes EndPos.z, the whole world
 // that matters (the car, the chunks on the road, the camera rig) moves back along z so the car
 // stands at StartPos.z again: coordinates stay small however far a round goes. The splash
-// screen goes when the first three landscapes of the order have loaded. Main thread only.
+// screen goes when the first three landscapes of the order have loaded. The car and the rig
+// are configured fields, so the world needs nothing of the round. Main thread only.
 class NewChunkComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComponent,
                           public ChunkPart {
   public:
     static const Engine::FieldList<NewChunkComponent>& Fields();
+
+    // The car the road is laid for, and the camera rig that moves back with it.
+    Engine::Ref<Engine::SceneObject> m_Car;
+    Engine::Ref<Engine::SceneObject> m_CameraRig;
 
     // The chunks on the road, by z (the first is the farthest behind).
     std::vector<Engine::Ref<ChunkData>> ActiveChunk;
@@ -67,9 +72,8 @@ class NewChunkComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComp
     ChunkPool* PoolOf(ChunkType type);
     void Release(ChunkData& chunk);
     void LayRoad(float carZ);
-    void ShiftOrigin(CarControl& car, float carZ);
+    void ShiftOrigin(Engine::SceneObject& car, float carZ);
 
-    Engine::Ref<CarControl> m_Car;
     glm::vec3 m_ChunkOffSet{0.0f};
     std::map<ChunkType, std::unique_ptr<ChunkPool>> m_ChunkPoolDictionary;
     const ChunkDatabase* m_ChunkDatabase = nullptr;

@@ -1,22 +1,23 @@
 #pragma once
 
+#include "engine/assets/FieldCodec.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Object.hpp"
+#include "engine/scene/SceneObject.hpp"
 
 namespace Skarden {
 
-class CarControl;
-
 // Keeps the ground under the car: every physics step its object takes the car's z (x and y
 // stay), so the collider the car drives and lands on never ends. The chunks only look like
-// road. The car is the round owner's car controller, taken at the first run.
+// road. A road without a car (a test bench, a showroom) stays put.
 class Road : public Engine::Component {
-  protected:
-    void OnStart() override;
-    void OnFixedStep() override;
+  public:
+    static const Engine::FieldList<Road>& Fields();
 
-  private:
-    Engine::Ref<CarControl> m_Car;
+    Engine::Ref<Engine::SceneObject> m_Car;
+
+  protected:
+    void OnFixedStep() override;
 };
 
 }  // namespace Skarden
