@@ -146,7 +146,7 @@ class Game final : public Engine::Component {
     static inline PartSlot<HudPart, HudStandIn> s_HUD{"HUD"};
     static inline PartSlot<LobbyPart, LobbyStandIn> s_Lobby{"Lobby"};
     static inline PartSlot<RulerPart, RulerStandIn> s_Ruler{"Ruler"};
-    static inline PartSlot<EffectPart, EffectStandIn> s_Effect{"Effect"};
+    static inline GameSlot<EffectPart> s_Effect{"Effect"};
     static inline PartSlot<BestScorePart, BestScoreStandIn> s_BestScore{"BestScore"};
     static inline PartSlot<DynamicObjectSpawnPart, DynamicObjectSpawnStandIn> s_DynamicObjectSpawn{
         "DynamicObjectSpawn"};

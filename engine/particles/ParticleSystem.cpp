@@ -137,6 +137,15 @@ void ParticleSystem::Simulate(float deltaTime) {
     }
 }
 
+void ParticleSystem::ShiftParticles(const glm::vec3& offset) {
+    if (m_SimulationSpace != ParticleSimulationSpace::World) {
+        return;
+    }
+    for (Particle& particle : m_Particles) {
+        particle.position += offset;
+    }
+}
+
 void ParticleSystem::CarryWithObject() {
     if (m_SimulationSpace != ParticleSimulationSpace::Local) {
         m_HasCarriedMatrix = false;

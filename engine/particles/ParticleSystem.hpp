@@ -72,6 +72,9 @@ class ParticleSystem : public Component {
     float Time() const { return static_cast<float>(m_Time); }
 
     std::span<const Particle> Particles() const { return m_Particles; }
+    // Move the particles that stay where they were emitted (world space) by the offset, as when
+    // the whole world moves back; local-space particles move with their object anyway.
+    void ShiftParticles(const glm::vec3& offset);
     std::size_t ParticleCount() const { return m_Particles.size(); }
 
     // Main settings; they apply to particles emitted from then on.

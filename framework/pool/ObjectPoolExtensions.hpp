@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "framework/pool/IObjectPool.hpp"
 
 namespace Engine {
 class SceneObject;
-}
+class Template;
+}  // namespace Engine
 
 namespace QuorvelFramework::Runtime {
 
@@ -17,6 +19,14 @@ class ObjectPoolExtensions {
     static IObjectPool<Engine::SceneObject>* CreatePool(const Engine::SceneObject& templateObject,
                                                         float autoReleaseTime,
                                                         std::int32_t capacity);
+    // The same for objects made from a template resource, named after the template's root.
+    static IObjectPool<Engine::SceneObject>* CreatePool(const Engine::Template& templateResource,
+                                                        float autoReleaseTime,
+                                                        std::int32_t capacity);
+
+  private:
+    static IObjectPool<Engine::SceneObject>* Create(const std::string& name, float autoReleaseTime,
+                                                    std::int32_t capacity);
 };
 
 }  // namespace QuorvelFramework::Runtime

@@ -2,8 +2,6 @@
 
 #include <glm/vec3.hpp>
 
-#include "framework/parts/StandIn.hpp"
-
 namespace Skarden {
 
 // What the round asks of the particle effects.
@@ -14,14 +12,6 @@ class EffectPart {
     virtual void SetSpeed(float speed) = 0;
     virtual void ShowDustParticle(const glm::vec3& position) = 0;
     virtual void ShowSparkParticle(const glm::vec3& position) = 0;
-};
-
-class EffectStandIn final : public EffectPart, public QuorvelFramework::Runtime::StandIn {
-  public:
-    EffectStandIn() : StandIn("Effect") {}
-    void SetSpeed(float) override { Tell("SetSpeed"); }
-    void ShowDustParticle(const glm::vec3&) override { Tell("ShowDustParticle"); }
-    void ShowSparkParticle(const glm::vec3&) override { Tell("ShowSparkParticle"); }
 };
 
 }  // namespace Skarden

@@ -288,7 +288,9 @@ void CarControl::OnFrame() {
     Speed = glm::length(body->Velocity());
     if (State != CarState::Wait) {
         m_RunningTime += time.DeltaTime();
-        Game::Effect()->SetSpeed(Speed);
+        if (EffectPart* effect = Game::Effect()) {
+            effect->SetSpeed(Speed);
+        }
         Game::CarStateHud()->SetSpeedLabel(Speed);
         if (Skarden::Car* car = Car.Get()) {
             for (const Engine::Ref<Wheel>& wheel : car->Wheels) {
@@ -603,9 +605,13 @@ void CarControl::OnContactBegin(const Engine::Contact& contact) {
         const glm::vec3& point = contact.points.front();
         const glm::vec3 at(point.x, 0.1f, point.z);
         if (GetTransform().Up().y >= 0.0f) {
-            Game::Effect()->ShowDustParticle(at);
+            if (EffectPart* effect = Game::Effect()) {
+                effect->ShowDustParticle(at);
+            }
         } else {
-            Game::Effect()->ShowSparkParticle(at);
+            if (EffectPart* effect = Game::Effect()) {
+                effect->ShowSparkParticle(at);
+            }
         }
     }
     if (auto* shake = Game::CameraShake()) {

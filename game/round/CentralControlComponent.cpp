@@ -313,7 +313,9 @@ void CentralControlComponent::RoundEnd() {
     Game::HUD()->ShowFuelMeter(false);
     control->Distance = 0.0;
 
-    Game::Effect()->SetSpeed(0.0f);
+    if (EffectPart* effect = Game::Effect()) {
+        effect->SetSpeed(0.0f);
+    }
     if (Skarden::CameraTracker* tracker = CameraTracker.Get()) {
         tracker->CanUpdate = false;
     }

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "engine/particles/ParticleSystem.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -181,6 +182,10 @@ void NewChunkComponent::ShiftOrigin(Engine::SceneObject& car, float carZ) {
     }
     if (Engine::SceneObject* rig = m_CameraRig.Get()) {
         moveBack(rig->GetTransform());
+    }
+    // Tire marks, dust and flames left behind in the world go back with it.
+    for (Engine::ParticleSystem* system : GetScene().FindComponents<Engine::ParticleSystem>()) {
+        system->ShiftParticles(glm::vec3(0.0f, 0.0f, -shift));
     }
 }
 

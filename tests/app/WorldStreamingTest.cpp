@@ -98,7 +98,7 @@ struct LongRound {
 // Levels high enough that a round flies past 100 km.
 constexpr std::int32_t kFarLevel = 150;
 
-TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarAndItsPositionBoundedWithNothingMade) {
+TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarItsPositionBoundedAndItsObjectsFlat) {
     LongRound round(kFarLevel);
     ASSERT_NE(round.chunk, nullptr);
     const Skarden::CarControl* car = round.central->CarControl.Get();
@@ -137,7 +137,8 @@ TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarAndItsPositionBoundedWithNoth
     EXPECT_LE(highestZ, chunk.EndPos.z + 100.0f)
         << "the world moved back whenever the car passed the mark";
     EXPECT_GT(shifts, 40);
-    EXPECT_EQ(mostObjects, objectsAtFirstKilometre) << "streaming makes no objects";
+    // Streaming makes nothing; only the burst pools grow, to as many bursts as play at once.
+    EXPECT_LE(mostObjects, objectsAtFirstKilometre + 10);
 }
 
 TEST(WorldStreaming, MovingTheWorldBackChangesNeitherDistanceNorVelocityNorTheCameraView) {
