@@ -71,11 +71,28 @@ void SdlInput::Poll(InputState& state, const Time&) {
     }
     bool south = false;
     bool start = false;
+    state.keys = m_Keys;
     for (const auto& [controller, button] : m_Buttons) {
         south = south || button == SDL_CONTROLLER_BUTTON_A;
         start = start || button == SDL_CONTROLLER_BUTTON_START;
+        // The d-pad moves like the arrow keys (the interface's selection).
+        switch (button) {
+            case SDL_CONTROLLER_BUTTON_DPAD_UP:
+                state.keys[Index(Key::Up)] = true;
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+                state.keys[Index(Key::Down)] = true;
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+                state.keys[Index(Key::Left)] = true;
+                break;
+            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+                state.keys[Index(Key::Right)] = true;
+                break;
+            default:
+                break;
+        }
     }
-    state.keys = m_Keys;
     state.keys[Index(Key::Space)] = m_TapKey || south;
     state.keys[Index(Key::Escape)] = m_EscapeKey || start;
     state.pointer = m_Mouse || m_Finger.has_value();

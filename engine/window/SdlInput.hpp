@@ -24,6 +24,7 @@ class Window;
 // - Key::Space is the tap button: held while the bound tap key (default the space bar) or a
 //   game controller's south button is held;
 // - Key::Escape is the pause key: Escape or a controller's start button;
+// - a controller's d-pad holds the arrow keys;
 // - the other keys are their own keys;
 // - the pointer is mouse button 0 or the first finger on a touch screen, at its position in
 //   drawable pixels from the window's top-left corner;

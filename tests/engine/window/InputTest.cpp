@@ -4,6 +4,7 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdio>
 #include <fstream>
 
 #include "engine/window/InputBindings.hpp"
@@ -107,6 +108,34 @@ TEST_F(SdlInputTest, EscapeOrTheControllersStartButtonIsThePauseKey) {
     Button(3, SDL_CONTROLLER_BUTTON_START, false);
     Poll();
     EXPECT_FALSE(Held(Key::Escape));
+}
+
+TEST_F(SdlInputTest, TheDpadHoldsTheArrowsAndTheWheelAndTypedTextPassOnce) {
+    Button(1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = -2;
+    Push(wheel);
+    for (const char* piece : {"a", "\xE8\xB7\x9D"}) {
+        SDL_Event text{};
+        text.type = SDL_TEXTINPUT;
+        std::snprintf(text.text.text, sizeof text.text.text, "%s", piece);
+        Push(text);
+    }
+    Poll();
+    Engine::InputState& state = m_State;
+    EXPECT_TRUE(Held(Key::Left));
+    EXPECT_FALSE(Held(Key::Right));
+    EXPECT_FLOAT_EQ(state.wheel, -2.0f);
+    EXPECT_EQ(state.text, "a\xE8\xB7\x9D");
+    // The input system clears what was typed before each poll; the source adds only news.
+    state.text.clear();
+    state.wheel = 0.0f;
+    Button(1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, false);
+    Poll();
+    EXPECT_FALSE(Held(Key::Left));
+    EXPECT_EQ(state.text, "");
+    EXPECT_FLOAT_EQ(state.wheel, 0.0f);
 }
 
 TEST_F(SdlInputTest, TheSouthButtonOfAnyControllerTapsUntilReleasedOrUnplugged) {
