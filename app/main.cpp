@@ -21,6 +21,7 @@
 #include "engine/platform/Preferences.hpp"
 #include "engine/window/WindowHost.hpp"
 #include "framework/core/UtilityRandom.hpp"
+#include "framework/services/LocalizationComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "framework/storage/SaveKey.hpp"
 #include "game/Game.hpp"
@@ -234,6 +235,7 @@ int main(int argc, char** argv) {
                      key.Error.c_str(), Engine::DataFolder::Current().string().c_str());
         return kExitRecordUnusable;
     }
+    QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(line->language);
 
     const int result = PlayAndFinish(*line);
     if (result != kExitRecordUnusable) {

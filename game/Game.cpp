@@ -120,8 +120,9 @@ void Game::InitCustomComponents(const Engine::Scene& scene) {
 }
 
 void Game::Launcher() {
-    if (QuorvelFramework::Runtime::LocalizationPart* localization = Localization()) {
-        localization->SetUpLanguage();
+    // A scene without localization was told so when the slots were filled.
+    if (s_Localization.Filled()) {
+        s_Localization.Get()->SetUpLanguage();
     }
     InitChannelAndSdk(BuildConfiguration::Instance(),
                       QuorvelFramework::Runtime::Utility::Platform::IsiOS);

@@ -100,6 +100,7 @@ class Game final : public Engine::Component {
     static GameSlot<DataComponent>& DataSlot() { return s_Data; }
     // For callers to whom sound is optional: Find() on it is null without a log line.
     static const GameSlot<Runtime::AudioPart>& AudioSlot() { return s_Audio; }
+    static GameSlot<Runtime::LocalizationPart>& LocalizationSlot() { return s_Localization; }
 
     // The distribution channel of this run: None until the start sequence decides it.
     static ::Skarden::MarketPlatform MarketPlatform() { return s_MarketPlatform; }
@@ -128,8 +129,7 @@ class Game final : public Engine::Component {
     // The slots. A part's component lands by turning its PartSlot<Part, StandIn> here into a
     // GameSlot<Part> and deleting the stand-in; nothing else changes.
     static inline GameSlot<Runtime::SettingComponent> s_Setting{"Setting"};
-    static inline PartSlot<Runtime::LocalizationPart, Runtime::LocalizationStandIn> s_Localization{
-        "Localization"};
+    static inline GameSlot<Runtime::LocalizationPart> s_Localization{"Localization"};
     static inline PartSlot<Runtime::AdsPart, Runtime::AdsStandIn> s_Ads{"Ads"};
     static inline GameSlot<Runtime::ObjectPoolPart> s_ObjectPool{"ObjectPool"};
     static inline PartSlot<Runtime::DialogPart, Runtime::DialogStandIn> s_Dialog{"Dialog"};

@@ -38,6 +38,9 @@ const char* UsageText() {
            "  --seed S           seed of the random numbers, so a run can be replayed\n"
            "  --no-upgrades      the built-in player keeps its coins (it buys upgrades\n"
            "                     in the lobby otherwise)\n"
+           "  --language L       interface language: ChineseSimplified, ChineseTraditional,\n"
+           "                     English, or a locale such as zh_TW or en (default: the\n"
+           "                     system's, from LC_ALL, LC_MESSAGES or LANG)\n"
            "  --screenshot PATH  render --frames frames (default 1) in a hidden window and\n"
            "                     write the last one to PATH as a PNG\n"
            "  --help             show this text\n"
@@ -112,6 +115,24 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             line.autoplay = rounds;
+        } else if (argument == "--language") {
+            const std::string* text = value("--language");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            using namespace QuorvelFramework::Runtime;
+            std::optional<Language> language = LanguageFromName(*text);
+            if (!language) {
+                language = SystemLanguageToLanguage(PlatformLanguageFromLocale(*text));
+            }
+            if (*language == Language::Unspecified) {
+                error =
+                    "--language needs a language name such as English or a locale such as "
+                    "zh_CN, not '" +
+                    *text + "'";
+                return std::nullopt;
+            }
+            line.language = language;
         } else if (argument == "--taps") {
             const std::string* text = value("--taps");
             if (text == nullptr) {

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/services/Language.hpp"
+
 namespace Skarden {
 
 inline constexpr std::string_view kMainScene = "Scenes/Main";
@@ -36,6 +38,8 @@ struct CommandLine {
     // Whether the built-in player spends its coins on upgrades.
     bool buyUpgrades = true;
     std::optional<std::filesystem::path> contentDir;
+    // The interface language asked for (else the system's, as the game chooses it).
+    std::optional<QuorvelFramework::Runtime::Language> language;
     // Render the frames in a hidden window (a virtual display will do) and write the last one
     // to this PNG file.
     std::optional<std::filesystem::path> screenshot;

@@ -1,8 +1,8 @@
 #include "app/play/RoundText.hpp"
 
-#include <cstdio>
-
-#include "engine/render/Renderer.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "framework/core/UtilityText.hpp"
+#include "framework/services/LocalizationComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/Game.hpp"
 #include "game/round/CarControl.hpp"
@@ -12,17 +12,23 @@ namespace Skarden {
 
 namespace {
 
-const char* Hint(CarState state, bool inRound) {
+// A text of the game's code, by its Simplified Chinese source, in the interface language.
+std::string Localized(std::string_view source) {
+    return Game::LocalizationSlot().Filled() ? Game::Localization()->GetScriptString(source)
+                                             : std::string(source);
+}
+
+std::string_view Hint(CarState state, bool inRound) {
     switch (state) {
         case CarState::Wait:
-            return inRound ? "" : "Press Enter or tap to start a round";
+            return inRound ? "" : "按回车键或点击开始一局";
         case CarState::FirstAccelerate:
         case CarState::SecondAccelerate:
-            return "Tap space when the ring closes: nitrous";
+            return "圆环合拢时按空格：氮气加速";
         case CarState::Jump:
-            return "Tap space when the ring closes: jump";
+            return "圆环合拢时按空格：起跳";
         case CarState::Flying:
-            return "Hold space to burn fuel";
+            return "按住空格燃烧燃料";
         case CarState::FreeFall:
         case CarState::Finish:
             return "";
@@ -33,9 +39,19 @@ const char* Hint(CarState state, bool inRound) {
 }  // namespace
 
 void RoundText::Animate(Engine::Scene& scene) {
-    auto* renderer = scene.GetSystem<Engine::Renderer>();
+    if (!m_Looked) {
+        m_Looked = true;
+        if (Engine::SceneObject* lines = scene.FindObject("DebugCanvas", true)) {
+            Engine::SceneObject* round = lines->Find("SafeArea/Round");
+            Engine::SceneObject* hint = lines->Find("SafeArea/Hint");
+            m_Round = round != nullptr ? round->GetComponent<Engine::Ui::Text>() : nullptr;
+            m_Hint = hint != nullptr ? hint->GetComponent<Engine::Ui::Text>() : nullptr;
+        }
+    }
+    Engine::Ui::Text* roundLine = m_Round.Get();
+    Engine::Ui::Text* hintLine = m_Hint.Get();
     // A scene without a round (a test scene) shows nothing, and asks the hub nothing.
-    if (renderer == nullptr || !Game::CentralControlSlot().Filled()) {
+    if (roundLine == nullptr || hintLine == nullptr || !Game::CentralControlSlot().Filled()) {
         return;
     }
     CentralControlComponent* central = Game::CentralControl();
@@ -43,14 +59,14 @@ void RoundText::Animate(Engine::Scene& scene) {
         return;
     }
     const CarControl& car = *central->CarControl;
-    char line[160];
-    std::snprintf(line, sizeof line, "Distance %.1f m   Best %lld m   Coins %lld", car.Distance,
-                  static_cast<long long>(central->UserData.BestScore),
-                  static_cast<long long>(central->UserData.Coin));
-    renderer->DrawDebugText(16, 16, line);
+    using QuorvelFramework::Runtime::Utility::Text;
+    roundLine->SetText(Text::Format(Localized("距离 {0} 米   最佳 {1} 米   金币 {2}"),
+                                    Text::Format("{0:F1}", car.Distance),
+                                    central->UserData.BestScore, central->UserData.Coin));
     const bool paused = Game::SettingSlot().Filled() && Game::Setting()->IsGamePaused();
-    renderer->DrawDebugText(
-        16, 40, paused ? "Paused: press Escape to go on" : Hint(car.State, central->InRound()));
+    const std::string_view hint =
+        paused ? std::string_view("已暂停：按 Esc 继续") : Hint(car.State, central->InRound());
+    hintLine->SetText(hint.empty() ? std::string() : Localized(hint));
 }
 
 }  // namespace Skarden

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "engine/scene/Object.hpp"
 #include "engine/scene/Scene.hpp"
+#include "engine/ui/Text.hpp"
 
 namespace Skarden {
 
-// Plain debug text over the picture while there is no in-round HUD: the distance, the best
-// distance, the coins and what the player can do now.
+// The debug lines over the picture while there is no in-round HUD: the distance, the best
+// distance, the coins and what the player can do now, written into the main scene's labels
+// "DebugCanvas/SafeArea/Round" and ".../Hint" in the interface language.
 class RoundText : public Engine::SceneSystem {
   public:
     void Animate(Engine::Scene& scene) override;
+
+  private:
+    Engine::Ref<Engine::Ui::Text> m_Round;
+    Engine::Ref<Engine::Ui::Text> m_Hint;
+    bool m_Looked = false;
 };
 
 }  // namespace Skarden

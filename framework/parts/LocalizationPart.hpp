@@ -1,21 +1,20 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
+#include <string>
+#include <string_view>
 
 namespace QuorvelFramework::Runtime {
 
-// What the hub's start sequence asks of localization.
+// What the game asks of localization (LocalizationComponent).
 class LocalizationPart {
   public:
     virtual ~LocalizationPart() = default;
-    // Choose the interface language and load its dictionaries.
+    // Choose the interface language and load its dictionaries (the hub's start sequence).
     virtual void SetUpLanguage() = 0;
-};
-
-class LocalizationStandIn final : public LocalizationPart, public StandIn {
-  public:
-    LocalizationStandIn() : StandIn("Localization") {}
-    void SetUpLanguage() override { Tell("SetUpLanguage"); }
+    // The text of a dictionary key, and of a source text written in the game's code, in the
+    // interface language ("<NoKey>" and the key when there is none).
+    virtual std::string GetString(std::string_view key) const = 0;
+    virtual std::string GetScriptString(std::string_view sourceText) const = 0;
 };
 
 }  // namespace QuorvelFramework::Runtime

@@ -3,9 +3,11 @@
 #include "engine/assets/ComponentTypes.hpp"
 #include "framework/services/AudioComponent.hpp"
 #include "framework/services/ClickHandler.hpp"
+#include "framework/services/LocalizationComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "framework/services/SoundAgentHelper.hpp"
 #include "framework/services/SoundGroupHelper.hpp"
+#include "framework/services/StaticLocalizer.hpp"
 
 namespace QuorvelFramework::Runtime {
 
@@ -16,6 +18,8 @@ void RegisterServiceComponents() {
     types.Register<SoundGroupHelper>("SoundGroupHelper");
     types.Register<SoundAgentHelper>("SoundAgentHelper");
     types.Register<ClickHandler>("ClickHandler");
+    types.Register<LocalizationComponent>("LocalizationComponent");
+    types.Register<StaticLocalizer>("StaticLocalizer");
 }
 
 }  // namespace QuorvelFramework::Runtime

@@ -2,7 +2,8 @@
 
 namespace QuorvelFramework::Runtime {
 
-// Make the framework's service components (the settings store, audio) available to content.
+// Make the framework's service components (the settings store, audio, localization) available
+// to content.
 void RegisterServiceComponents();
 
 }  // namespace QuorvelFramework::Runtime

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "engine/scene/Scene.hpp"
 #include "framework/core/Loom.hpp"
 #include "framework/services/AudioComponent.hpp"
+#include "framework/services/LocalizationComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/BuildConfiguration.hpp"
 #include "game/Game.hpp"
@@ -356,6 +358,79 @@ TEST_F(HubTest, SplashWithoutArtworkNamesWhatIsMissing) {
     EXPECT_EQ(log.Errors(),
               (std::vector<std::string>{"SplashComponent on 'Splash': there is no child 'Android'.",
                                         "SplashComponent on 'Splash': there is no child 'IOS'."}));
+}
+
+}  // namespace
+
+namespace {
+
+// The language chosen at launch from the environment's locale, the supported list, the
+// component's flag and the command line's wish.
+TEST(HubLanguage, IsChosenFromTheSystemWhenSupportedAndAllowedElseTheDefault) {
+    using QuorvelFramework::Runtime::Language;
+    struct Case {
+        const char* locale;
+        std::vector<Language> supported;
+        bool useSystem;
+        std::optional<Language> asked;
+        Language expected;
+    };
+    const Case cases[] = {
+        {"pt_PT.UTF-8", {Language::PortuguesePortugal}, true, {}, Language::PortuguesePortugal},
+        {"pt_BR.UTF-8", {Language::English}, true, {}, Language::ChineseSimplified},
+        {"zh.UTF-8",
+         {Language::ChineseSimplified, Language::English},
+         true,
+         {},
+         Language::ChineseSimplified},
+        {"en_GB.UTF-8",
+         {Language::ChineseSimplified, Language::English},
+         true,
+         {},
+         Language::English},
+        {"en_GB.UTF-8",
+         {Language::ChineseSimplified, Language::English},
+         false,
+         {},
+         Language::ChineseSimplified},
+        {"C",
+         {Language::ChineseSimplified, Language::English},
+         true,
+         Language::English,
+         Language::English},
+        {"en_US", {Language::English}, true, Language::ChineseTraditional, Language::English},
+    };
+    const char* before = std::getenv("LC_ALL");
+    const std::string saved = before != nullptr ? before : "";
+    for (const Case& c : cases) {
+        setenv("LC_ALL", c.locale, 1);
+        Engine::Scene scene;
+        scene.MakeCurrent();
+        auto* localization = scene.CreateObject("Localization")
+                                 ->AddComponent<QuorvelFramework::Runtime::LocalizationComponent>();
+        localization->SupportLanguages = c.supported;
+        localization->UseSystemLanguageForFirstLaunch = c.useSystem;
+        localization->DefaultSupportLanguage = Language::ChineseSimplified;
+        scene.CreateObject("Game")->AddComponent<Game>();
+        QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(c.asked);
+        Testing::LogCapture log;
+        scene.Frame(kFrame);
+        EXPECT_EQ(localization->GetLanguage(), c.expected) << c.locale;
+        EXPECT_TRUE(log.Contains("Init language settings complete, current language is '" +
+                                 std::string(QuorvelFramework::Runtime::LanguageName(c.expected)) +
+                                 "'."))
+            << c.locale;
+        EXPECT_EQ(log.Contains("asked for at start is not supported"),
+                  c.asked && c.asked != c.expected)
+            << c.locale;
+        QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(std::nullopt);
+        scene.Clear();
+    }
+    if (before != nullptr) {
+        setenv("LC_ALL", saved.c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
 }
 
 }  // namespace

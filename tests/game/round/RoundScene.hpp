@@ -20,6 +20,7 @@
 #include "engine/render/RenderComponents.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/tween/Tweens.hpp"
+#include "engine/ui/UiComponents.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/GameComponents.hpp"
 #include "game/lobby/LobbyComponents.hpp"
@@ -41,6 +42,7 @@ class RoundScene : public ::testing::Test {
     RoundScene() {
         Engine::RegisterPhysicsComponents();
         Engine::RegisterRenderComponents();
+        Engine::RegisterUiComponents();
         Skarden::RegisterGameComponents();
         Skarden::RegisterLobbyComponents();
         Skarden::RegisterRoundComponents();
