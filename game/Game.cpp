@@ -129,6 +129,16 @@ void Game::Launcher() {
     // The server client lives in the framework, which cannot read the game's configuration.
     if (s_Server.Filled()) {
         s_Server.Get()->SetVersionCode(BuildConfiguration::Instance().VersionCode());
+        // Its thanks for feedback show as a toast, in the interface language.
+        if (s_Toast.Filled()) {
+            s_Server.Get()->SetToastHook([](std::string_view message) {
+                if (s_Toast.Filled()) {
+                    s_Toast.Get()->MakeText(s_Localization.Filled()
+                                                ? s_Localization.Get()->GetScriptString(message)
+                                                : std::string(message));
+                }
+            });
+        }
     }
     InitSettingConfig();
 }

@@ -101,6 +101,8 @@ class Game final : public Engine::Component {
     // For callers to whom sound is optional: Find() on it is null without a log line.
     static const GameSlot<Runtime::AudioPart>& AudioSlot() { return s_Audio; }
     static GameSlot<Runtime::LocalizationPart>& LocalizationSlot() { return s_Localization; }
+    static GameSlot<Runtime::ToastPart>& ToastSlot() { return s_Toast; }
+    static GameSlot<Runtime::DialogPart>& DialogSlot() { return s_Dialog; }
 
     // The distribution channel of this run: None until the start sequence decides it.
     static ::Skarden::MarketPlatform MarketPlatform() { return s_MarketPlatform; }
@@ -132,14 +134,14 @@ class Game final : public Engine::Component {
     static inline GameSlot<Runtime::LocalizationPart> s_Localization{"Localization"};
     static inline PartSlot<Runtime::AdsPart, Runtime::AdsStandIn> s_Ads{"Ads"};
     static inline GameSlot<Runtime::ObjectPoolPart> s_ObjectPool{"ObjectPool"};
-    static inline PartSlot<Runtime::DialogPart, Runtime::DialogStandIn> s_Dialog{"Dialog"};
+    static inline GameSlot<Runtime::DialogPart> s_Dialog{"Dialog"};
     static inline GameSlot<Runtime::SaveComponent> s_Save{"Save"};
     static inline GameSlot<Runtime::AudioPart> s_Audio{"Audio"};
     static inline GameSlot<Runtime::ServerComponent> s_Server{"Server"};
     static inline GameSlot<SplashComponent> s_Splash{"Splash"};
     static inline PartSlot<Runtime::NotificationPart, Runtime::NotificationStandIn> s_Notification{
         "Notification"};
-    static inline PartSlot<Runtime::ToastPart, Runtime::ToastStandIn> s_Toast{"Toast"};
+    static inline GameSlot<Runtime::ToastPart> s_Toast{"Toast"};
     static inline PartSlot<Runtime::DebuggerPart, Runtime::DebuggerStandIn> s_Debugger{"Debugger"};
     static inline GameSlot<ChunkPart> s_Chunk{"Chunk"};
     static inline GameSlot<CentralControlComponent> s_CentralControl{"CentralControl"};

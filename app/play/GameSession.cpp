@@ -1,5 +1,7 @@
 #include "app/play/GameSession.hpp"
 
+#include "app/play/InterfaceKeys.hpp"
+
 #include "engine/animation/Animators.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
@@ -37,6 +39,7 @@ GameSession::GameSession(const std::string& audioBackend) {
     m_Scene.AddSystem<Engine::Input>(&m_Input);
     // After the input, so it sees this frame's keys.
     m_Scene.AddSystem<PauseControl>();
+    m_Scene.AddSystem<InterfaceKeys>();
     // Physics before the objects that use it.
     m_Scene.AddSystem<Engine::PhysicsWorld>("bullet");
     Engine::Tweens::Of(m_Scene);

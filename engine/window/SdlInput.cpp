@@ -42,6 +42,26 @@ std::size_t Index(Key key) {
     return static_cast<std::size_t>(key);
 }
 
+// The key a controller's button stands for: south taps, start pauses, the d-pad moves.
+std::optional<Key> ControllerKey(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return Key::Space;
+        case SDL_CONTROLLER_BUTTON_START:
+            return Key::Escape;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return Key::Up;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return Key::Down;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return Key::Left;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return Key::Right;
+        default:
+            return std::nullopt;
+    }
+}
+
 }  // namespace
 
 SdlInput::SdlInput(InputBindings bindings) : m_Bindings(std::move(bindings)) {
@@ -76,26 +96,20 @@ void SdlInput::Poll(InputState& state, const Time&) {
         south = south || button == SDL_CONTROLLER_BUTTON_A;
         start = start || button == SDL_CONTROLLER_BUTTON_START;
         // The d-pad moves like the arrow keys (the interface's selection).
-        switch (button) {
-            case SDL_CONTROLLER_BUTTON_DPAD_UP:
-                state.keys[Index(Key::Up)] = true;
-                break;
-            case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
-                state.keys[Index(Key::Down)] = true;
-                break;
-            case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
-                state.keys[Index(Key::Left)] = true;
-                break;
-            case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
-                state.keys[Index(Key::Right)] = true;
-                break;
-            default:
-                break;
+        if (const std::optional<Key> key = ControllerKey(button);
+            key && *key != Key::Space && *key != Key::Escape) {
+            state.keys[Index(*key)] = true;
         }
     }
     state.keys[Index(Key::Space)] = m_TapKey || south;
     state.keys[Index(Key::Escape)] = m_EscapeKey || start;
-    state.pointer = m_Mouse || m_Finger.has_value();
+    state.pointer = m_Mouse || m_Finger.has_value() || m_PointerPressed;
+    // A press released again before this poll still counts for one frame.
+    for (std::size_t i = 0; i < m_Pressed.size(); ++i) {
+        state.keys[i] = state.keys[i] || m_Pressed[i];
+    }
+    m_Pressed.fill(false);
+    m_PointerPressed = false;
     state.pointerPosition = m_PointerPosition;
     state.wheel += m_Wheel;
     state.text += m_Text;
@@ -106,14 +120,18 @@ void SdlInput::Poll(InputState& state, const Time&) {
 }
 
 void SdlInput::OnKey(int scancode, bool down, bool repeat, std::uint16_t modifiers) {
+    const bool pressed = down && !repeat;
     if (scancode == m_Bindings.tapScancode) {
         m_TapKey = down;
+        m_Pressed[Index(Key::Space)] = m_Pressed[Index(Key::Space)] || pressed;
     }
     if (scancode == SDL_SCANCODE_ESCAPE) {
         m_EscapeKey = down;
+        m_Pressed[Index(Key::Escape)] = m_Pressed[Index(Key::Escape)] || pressed;
     }
     if (auto key = KeyOf(scancode)) {
         m_Keys[Index(*key)] = down;
+        m_Pressed[Index(*key)] = m_Pressed[Index(*key)] || pressed;
     }
     if (!down || repeat) {
         return;
@@ -131,6 +149,8 @@ void SdlInput::OnKey(int scancode, bool down, bool repeat, std::uint16_t modifie
 
 void SdlInput::ReleaseAll() {
     m_Keys.fill(false);
+    m_Pressed.fill(false);
+    m_PointerPressed = false;
     m_TapKey = false;
     m_EscapeKey = false;
     m_Buttons.clear();
@@ -168,6 +188,7 @@ void SdlInput::Handle(const SDL_Event& event) {
             // Touches arrive as fingers too; their mouse copies would count them twice.
             if (event.button.which != SDL_TOUCH_MOUSEID && event.button.button == SDL_BUTTON_LEFT) {
                 m_Mouse = event.type == SDL_MOUSEBUTTONDOWN;
+                m_PointerPressed = m_PointerPressed || m_Mouse;
                 m_PointerPosition = ToDrawable(
                     {static_cast<float>(event.button.x), static_cast<float>(event.button.y)});
             }
@@ -196,6 +217,7 @@ void SdlInput::Handle(const SDL_Event& event) {
             const std::int64_t finger = event.tfinger.fingerId;
             if (event.type == SDL_FINGERDOWN && !m_Finger) {
                 m_Finger = finger;
+                m_PointerPressed = true;
             }
             if (m_Finger != finger) {
                 break;
@@ -231,9 +253,14 @@ void SdlInput::Handle(const SDL_Event& event) {
             std::erase_if(m_Buttons, [id](const auto& held) { return held.first == id; });
             break;
         }
-        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONDOWN: {
             m_Buttons.emplace(event.cbutton.which, event.cbutton.button);
+            const std::optional<Key> key = ControllerKey(event.cbutton.button);
+            if (key) {
+                m_Pressed[Index(*key)] = true;
+            }
             break;
+        }
         case SDL_CONTROLLERBUTTONUP:
             m_Buttons.erase({event.cbutton.which, event.cbutton.button});
             break;

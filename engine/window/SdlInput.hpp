@@ -31,7 +31,8 @@ class Window;
 // - the mouse wheel, typed text (UTF-8, SDL's text input, which is on by default on a desktop)
 //   and an input method's composition pass through;
 // - closing the window asks to quit.
-// Controllers are opened as they are plugged in. F11 or Alt+Enter toggle full screen and F12
+// A press released before the next poll is still held for that one frame. Controllers are
+// opened as they are plugged in. F11 or Alt+Enter toggle full screen and F12
 // calls the screenshot handler. Losing the window's focus releases everything held.
 class SdlInput final : public InputSource {
   public:
@@ -60,6 +61,9 @@ class SdlInput final : public InputSource {
     // Whether SDL's controller support started (it needs no device to start).
     bool m_ControllersReady = false;
     std::array<bool, static_cast<std::size_t>(Key::Count)> m_Keys{};
+    // Presses since the last poll, so a tap quicker than a frame is still seen.
+    std::array<bool, static_cast<std::size_t>(Key::Count)> m_Pressed{};
+    bool m_PointerPressed = false;
     bool m_TapKey = false;
     bool m_EscapeKey = false;
     // Controllers by SDL instance id, and the (controller, button) pairs held.

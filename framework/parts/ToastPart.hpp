@@ -1,18 +1,15 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
+#include <string_view>
 
 namespace QuorvelFramework::Runtime {
 
-// The game's calls into toasts; nothing calls it yet, so its calls come with its component.
+// What the game asks of toasts (ToastComponent).
 class ToastPart {
   public:
     virtual ~ToastPart() = default;
-};
-
-class ToastStandIn final : public ToastPart, public StandIn {
-  public:
-    ToastStandIn() : StandIn("Toast") {}
+    // Float a short message up the screen for a second, unless the same text is on screen.
+    virtual void MakeText(std::string_view text) = 0;
 };
 
 }  // namespace QuorvelFramework::Runtime

@@ -3,11 +3,14 @@
 #include "engine/assets/ComponentTypes.hpp"
 #include "framework/services/AudioComponent.hpp"
 #include "framework/services/ClickHandler.hpp"
+#include "framework/services/DialogComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "framework/services/SoundAgentHelper.hpp"
 #include "framework/services/SoundGroupHelper.hpp"
 #include "framework/services/StaticLocalizer.hpp"
+#include "framework/services/Tab.hpp"
+#include "framework/services/ToastComponent.hpp"
 
 namespace QuorvelFramework::Runtime {
 
@@ -20,6 +23,9 @@ void RegisterServiceComponents() {
     types.Register<ClickHandler>("ClickHandler");
     types.Register<LocalizationComponent>("LocalizationComponent");
     types.Register<StaticLocalizer>("StaticLocalizer");
+    types.Register<ToastComponent>("ToastComponent");
+    types.Register<DialogComponent>("DialogComponent");
+    types.Register<Tab>("Tab");
 }
 
 }  // namespace QuorvelFramework::Runtime

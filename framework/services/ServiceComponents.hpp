@@ -2,8 +2,8 @@
 
 namespace QuorvelFramework::Runtime {
 
-// Make the framework's service components (the settings store, audio, localization) available
-// to content.
+// Make the framework's service components (the settings store, audio, localization, toasts,
+// dialogs, tab bars) available to content.
 void RegisterServiceComponents();
 
 }  // namespace QuorvelFramework::Runtime

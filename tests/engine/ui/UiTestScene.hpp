@@ -41,9 +41,9 @@ class UiScene {
     }
     ~UiScene() { scene.Clear(); }
 
-    Engine::SceneObject* Build(const nlohmann::json& node) {
+    Engine::SceneObject* Build(const nlohmann::json& node, Engine::SceneObject* parent = nullptr) {
         Engine::Template tree("test", node);
-        return tree.Instantiate(scene);
+        return tree.Instantiate(scene, parent);
     }
     Engine::Ui::UiSystem& Ui() { return Engine::Ui::UiSystem::Of(scene); }
 

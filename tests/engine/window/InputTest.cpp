@@ -110,6 +110,28 @@ TEST_F(SdlInputTest, EscapeOrTheControllersStartButtonIsThePauseKey) {
     EXPECT_FALSE(Held(Key::Escape));
 }
 
+TEST_F(SdlInputTest, APressReleasedWithinOneFrameIsHeldForThatFrame) {
+    Key(SDL_SCANCODE_L, true);
+    Key(SDL_SCANCODE_L, false);
+    Key(SDL_SCANCODE_SPACE, true);
+    Key(SDL_SCANCODE_SPACE, false);
+    Mouse(true, 10, 20);
+    Mouse(false, 12, 22);
+    Button(4, SDL_CONTROLLER_BUTTON_DPAD_UP, true);
+    Button(4, SDL_CONTROLLER_BUTTON_DPAD_UP, false);
+    Poll();
+    EXPECT_TRUE(Held(Key::L));
+    EXPECT_TRUE(Held(Key::Space));
+    EXPECT_TRUE(Held(Key::Up));
+    EXPECT_TRUE(m_State.pointer);
+    EXPECT_EQ(m_State.pointerPosition, glm::vec2(12, 22));
+    Poll();
+    EXPECT_FALSE(Held(Key::L));
+    EXPECT_FALSE(Held(Key::Space));
+    EXPECT_FALSE(Held(Key::Up));
+    EXPECT_FALSE(m_State.pointer);
+}
+
 TEST_F(SdlInputTest, TheDpadHoldsTheArrowsAndTheWheelAndTypedTextPassOnce) {
     Button(1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, true);
     SDL_Event wheel{};
