@@ -103,6 +103,8 @@ class Game final : public Engine::Component {
     static GameSlot<Runtime::LocalizationPart>& LocalizationSlot() { return s_Localization; }
     static GameSlot<Runtime::ToastPart>& ToastSlot() { return s_Toast; }
     static GameSlot<Runtime::DialogPart>& DialogSlot() { return s_Dialog; }
+    // Whether a sun and garage light is in the scene, without the error of an empty read.
+    static const GameSlot<LightPart>& LightSlot() { return s_Light; }
 
     // The distribution channel of this run: None until the start sequence decides it.
     static ::Skarden::MarketPlatform MarketPlatform() { return s_MarketPlatform; }
@@ -152,9 +154,9 @@ class Game final : public Engine::Component {
     static inline PartSlot<BestScorePart, BestScoreStandIn> s_BestScore{"BestScore"};
     static inline PartSlot<DynamicObjectSpawnPart, DynamicObjectSpawnStandIn> s_DynamicObjectSpawn{
         "DynamicObjectSpawn"};
-    static inline PartSlot<LightPart, LightStandIn> s_Light{"Light"};
+    static inline GameSlot<LightPart> s_Light{"Light"};
     static inline GameSlot<DataComponent> s_Data{"Data"};
-    static inline PartSlot<EnvironmentPart, EnvironmentStandIn> s_Environment{"Environment"};
+    static inline GameSlot<EnvironmentPart> s_Environment{"Environment"};
     static inline PartSlot<CarStateHudPart, CarStateHudStandIn> s_CarStateHud{"CarStateHud"};
     static inline PartSlot<TutorialsPart, TutorialsStandIn> s_Tutorials{"Tutorials"};
     static inline GameSlot<Runtime::CameraShakePart> s_CameraShake{"CameraShake"};

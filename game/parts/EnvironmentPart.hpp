@@ -1,18 +1,16 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
+#include <cstdint>
 
 namespace Skarden {
 
-// The game's calls into the weather; nothing calls it yet, so its calls come with its component.
+// What the round asks of the weather.
 class EnvironmentPart {
   public:
     virtual ~EnvironmentPart() = default;
-};
-
-class EnvironmentStandIn final : public EnvironmentPart, public QuorvelFramework::Runtime::StandIn {
-  public:
-    EnvironmentStandIn() : StandIn("Environment") {}
+    // The player record is loaded with this many rounds played: pick the launch's weather
+    // (once per launch).
+    virtual void RandomWeather(std::int32_t gameCount) = 0;
 };
 
 }  // namespace Skarden

@@ -1,19 +1,13 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
-
 namespace Skarden {
 
-// The game's calls into the sun and the sky light; nothing calls it yet, so its calls come with its
-// component.
+// What the weather asks of the sun and the garage light.
 class LightPart {
   public:
     virtual ~LightPart() = default;
-};
-
-class LightStandIn final : public LightPart, public QuorvelFramework::Runtime::StandIn {
-  public:
-    LightStandIn() : StandIn("Light") {}
+    // Let lightning flash the sun now and then (a thunderstorm), or stop it.
+    virtual void SetLightningEnable(bool enable) = 0;
 };
 
 }  // namespace Skarden

@@ -84,6 +84,9 @@ void CentralControlComponent::AddRoundEndListener(
 
 void CentralControlComponent::OnStart() {
     Load();
+    if (EnvironmentPart* environment = Game::Environment()) {
+        environment->RandomWeather(UserData.GameCount);
+    }
     if (Engine::CameraPath* flight = GameReadyAnimator.Get()) {
         m_FlightListener = flight->AddFinishedListener([this] { GameReadyEvent(); });
     } else {

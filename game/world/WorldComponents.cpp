@@ -4,8 +4,11 @@
 #include "game/world/CameraTracker.hpp"
 #include "game/world/ChunkData.hpp"
 #include "game/world/EffectComponent.hpp"
+#include "game/world/EnvironmentComponent.hpp"
+#include "game/world/LightComponent.hpp"
 #include "game/world/NewChunkComponent.hpp"
 #include "game/world/Road.hpp"
+#include "game/world/SkyComponent.hpp"
 
 namespace Skarden {
 
@@ -14,6 +17,9 @@ void RegisterWorldComponents() {
     types.Register<CameraTracker>("CameraTracker");
     types.Register<ChunkData>("ChunkData");
     types.Register<EffectComponent>("EffectComponent");
+    types.Register<EnvironmentComponent>("EnvironmentComponent");
+    types.Register<LightComponent>("LightComponent");
+    types.Register<SkyComponent>("SkyComponent");
     types.Register<NewChunkComponent>("NewChunkComponent");
     types.Register<Road>("Road");
 }

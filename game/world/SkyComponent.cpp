@@ -1,0 +1,65 @@
+#include "game/world/SkyComponent.hpp"
+
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "framework/core/Log.hpp"
+#include "framework/core/UtilityRandom.hpp"
+#include "game/world/EnvironmentComponent.hpp"
+
+namespace Skarden {
+
+using QuorvelFramework::Runtime::Utility::Random;
+
+const Engine::FieldList<SkyComponent>& SkyComponent::Fields() {
+    static const auto fields = Engine::FieldList<SkyComponent>()
+                                   .Field("m_Follow", &SkyComponent::m_Follow)
+                                   .Field("m_Environment", &SkyComponent::m_Environment);
+    return fields;
+}
+
+void SkyComponent::OnStart() {
+    const Engine::SceneObject* clouds = Owner().Find("Clouds");
+    if (clouds == nullptr) {
+        QuorvelFramework::Log::Error("SkyComponent: '{0}' has no child 'Clouds'.", Owner().Path());
+        return;
+    }
+    for (std::size_t i = 0; i < clouds->ChildCount(); ++i) {
+        Engine::SceneObject* cloud = clouds->Child(i);
+        m_Clouds.emplace_back(cloud);
+        const std::int32_t height = Random::GetRandom(0, 100) >= 80 ? Random::GetRandom(150, 250)
+                                                                    : Random::GetRandom(90, 150);
+        const std::int32_t x = Random::GetRandom(-400, 200);
+        const std::int32_t z = Random::GetRandom(-350, 900);
+        cloud->GetTransform().SetLocalPosition(
+            glm::vec3(static_cast<float>(x), static_cast<float>(height), static_cast<float>(z)));
+    }
+}
+
+void SkyComponent::OnFrame() {
+    const Engine::RigidBody* car = m_Follow.Get();
+    if (car == nullptr) {
+        return;
+    }
+    glm::vec3 position = GetTransform().Position();
+    position.z = car->GetTransform().Position().z;
+    GetTransform().SetPosition(position);
+    const EnvironmentComponent* environment = m_Environment.Get();
+    const float wind = environment != nullptr ? environment->WindSpeed : 0.0f;
+    const float step = (glm::length(car->Velocity()) + wind) * GetScene().GetTime().DeltaTime();
+    for (const Engine::Ref<Engine::SceneObject>& cloud : m_Clouds) {
+        Engine::SceneObject* object = cloud.Get();
+        if (object == nullptr) {
+            continue;
+        }
+        Engine::Transform& transform = object->GetTransform();
+        transform.SetPosition(transform.Position() - transform.Forward() * step);
+        if (transform.LocalPosition().z < -100.0f) {
+            transform.SetLocalPosition(
+                glm::vec3(static_cast<float>(Random::GetRandom(-400, 200)),
+                          static_cast<float>(Random::GetRandom(90, 250)),
+                          900.0f + static_cast<float>(Random::GetRandom(0, 100))));
+        }
+    }
+}
+
+}  // namespace Skarden
