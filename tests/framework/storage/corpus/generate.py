@@ -93,6 +93,8 @@ def record_corpus():
     write("records", "huge_number.json", encrypt(b'{"CarId":99999999999999999999}'))
     write("records", "deep_nesting.json", encrypt(b"[" * 5000 + b"]" * 5000))
     write("records", "empty.json", b"")
+    write("records", "empty_object.json", encrypt(b"{}"))
+    write("records", "missing_member.json", encrypt(RECORD.replace(b'"UnlockCars":[0,15],', b"")))
 
 
 def pack_corpus(savetool):
