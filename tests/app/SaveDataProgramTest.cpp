@@ -209,10 +209,13 @@ TEST_F(SaveDataProgramTest, AKeyProblemRefusesToStartAndTouchesNothing) {
         EXPECT_EQ(refused.out.find("rounds ended"), std::string::npos) << refused.out;
         EXPECT_EQ(Tree(data), before);
     }
-    const Outcome played = Skarden(data, "--autoplay 1");
-    ASSERT_EQ(played.code, 0) << played.out;
-    EXPECT_EQ(Record(RecordFile(data))["BestScore"],
-              Record(RecordFile(s_Played->Path()))["BestScore"]);
+    const Outcome round = Skarden(data, "--autoplay 1 --seed 9");
+    ASSERT_EQ(round.code, 0) << round.out;
+    const nlohmann::json stored = Record(RecordFile(s_Played->Path()));
+    const nlohmann::json now = Record(RecordFile(data));
+    EXPECT_GE(now["BestScore"], stored["BestScore"]);
+    EXPECT_EQ(now["GameCount"], stored["GameCount"].get<int>() + 1);
+    EXPECT_EQ(now["PlayerName"], stored["PlayerName"]);
 }
 
 // Values a hostile record may hold: a round count at its largest stays there, and a record
