@@ -47,21 +47,20 @@ void RemoveLeftovers(std::initializer_list<std::filesystem::path> filesOfOneFold
     for (const std::filesystem::path& file : filesOfOneFolder) {
         names.push_back(file.filename().string());
     }
+    // Best effort, and never a throw: a save goes on whatever the listing meets.
     std::error_code error;
-    std::filesystem::directory_iterator it(folder, error);
-    if (error) {
-        return;
-    }
-    for (const auto& entry : it) {
-        const std::string name = entry.path().filename().string();
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
         const bool stale = std::any_of(names.begin(), names.end(), [&](const std::string& file) {
             const std::string temporary = file + ".tmp-";
             return name == file + ".part" ||
                    (name.starts_with(temporary) &&
                     !ProcessRuns(std::string_view(name).substr(temporary.size())));
         });
-        if (stale && entry.is_regular_file(error)) {
-            std::filesystem::remove(entry.path(), error);
+        std::error_code ignored;
+        if (stale && it->is_regular_file(ignored)) {
+            std::filesystem::remove(it->path(), ignored);
         }
     }
 }
