@@ -10,6 +10,7 @@
 
 #include "app/play/AutoPlayer.hpp"
 #include "app/play/CommandLine.hpp"
+#include "app/play/FrameRateReport.hpp"
 #include "app/play/GameSession.hpp"
 #include "app/play/RoundText.hpp"
 #include "engine/assets/Assets.hpp"
@@ -22,7 +23,6 @@
 #include "engine/window/WindowHost.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/LocalizationComponent.hpp"
-#include "framework/services/SettingComponent.hpp"
 #include "framework/storage/SaveKey.hpp"
 #include "game/Game.hpp"
 #include "game/round/CentralControlComponent.hpp"
@@ -32,6 +32,9 @@ namespace {
 // Seconds of game time one round may take before the run is called stuck; a round ends by
 // itself well within this (the time-out ends it after 30 seconds without progress).
 constexpr int kMaxRoundSeconds = 300;
+
+// When the program started, for the time to the first frame.
+const auto kProgramStart = std::chrono::steady_clock::now();
 
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session);
 
@@ -82,27 +85,20 @@ std::unique_ptr<Engine::WindowHost> OpenWindow(const Skarden::CommandLine& line,
     }
     Engine::WindowOptions window;
     window.hidden = window.allowOffscreen = line.screenshot.has_value();
-    // The scene's run settings, as the settings store keeps them; the command line's frame
-    // rate wins.
-    Engine::RunSettings run;
-    auto settings =
-        session.Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>(true);
-    if (!settings.empty()) {
-        const auto& setting = *settings.front();
-        run.targetFrameRate = setting.FrameRate();
-        run.verticalSync = setting.SyncCount() > 0;
-        run.antiAliasing = setting.AntiAliasing();
-        run.shadows = setting.ShadowQuality() !=
-                      QuorvelFramework::Runtime::SettingComponent::ShadowQualityLevel::Disable;
-    }
-    if (line.frameRate) {
-        run.targetFrameRate = *line.frameRate;
-    }
+    // The scene's run settings, as the settings store handed them to the application.
+    Engine::Application& application = session.App();
     std::string why;
-    auto host = Engine::WindowHost::Open(session.Scene(), window, run, why);
-    if (host == nullptr && !line.screenshot) {
+    auto host =
+        Engine::WindowHost::Open(session.Scene(), window, application.GetRunSettings(), why);
+    if (host != nullptr) {
+        using Choice = Engine::WindowHost::QualityChoice;
+        host->SetQualityChoice(line.quality == "full"    ? Choice::Full
+                               : line.quality == "cheap" ? Choice::Cheap
+                                                         : Choice::Auto);
+        host->Follow(application);
+    } else if (!line.screenshot) {
         std::fprintf(stderr, "skarden: no window (%s); playing headless\n", why.c_str());
-    } else if (host == nullptr) {
+    } else {
         std::fprintf(stderr, "skarden: --screenshot needs an OpenGL window: %s\n", why.c_str());
     }
     return host;
@@ -110,6 +106,9 @@ std::unique_ptr<Engine::WindowHost> OpenWindow(const Skarden::CommandLine& line,
 
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     session.Scene().AddSystem<Skarden::RoundText>();
+    if (line.fps) {
+        session.Scene().AddSystem<Skarden::FrameRateReport>(kProgramStart);
+    }
     std::string error;
     if (!session.Load(line.scene, error)) {
         std::fprintf(stderr, "skarden: %s\n", error.c_str());

@@ -26,6 +26,10 @@ const char* UsageText() {
            "                     headless runs step 1/F seconds a frame without waiting,\n"
            "                     so the same run gives the same result\n"
            "  --real-time        headless, but paced by the wall clock\n"
+           "  --fps              report the frames per second once a second (a log line\n"
+           "                     and text in the window's corner)\n"
+           "  --quality Q        the window's picture: auto (cheap on a software renderer,\n"
+           "                     else as the settings say), full or cheap\n"
            "  --data-dir DIR     the player's data folder (default $SKARDEN_DATA_DIR,\n"
            "                     $XDG_DATA_HOME/skarden or ~/.local/share/skarden)\n"
            "  --content DIR      the content folder (default $SKARDEN_CONTENT_DIR or the\n"
@@ -76,6 +80,18 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             line.buyUpgrades = false;
         } else if (argument == "--real-time") {
             line.realTime = true;
+        } else if (argument == "--fps") {
+            line.fps = true;
+        } else if (argument == "--quality") {
+            const std::string* text = value("--quality");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            if (*text != "auto" && *text != "full" && *text != "cheap") {
+                error = "--quality needs auto, full or cheap, not '" + *text + "'";
+                return std::nullopt;
+            }
+            line.quality = *text;
         } else if (argument == "--scene") {
             const std::string* text = value("--scene");
             if (text == nullptr) {

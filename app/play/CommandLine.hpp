@@ -20,6 +20,12 @@ struct CommandLine {
     bool help = false;
     bool version = false;
     bool realTime = false;
+    // Report the frame rate once a second (log line and debug text) and when the first frame
+    // was on screen.
+    bool fps = false;
+    // The window's picture: "auto" (cheap on a software rasteriser, else as the settings
+    // say), "full" or "cheap".
+    std::string quality = "auto";
     std::string scene = std::string(kMainScene);
     // Frames to run; 0 runs until the game quits. When not given, the main scene stops after
     // kMainSceneFrames (its start sequence, then a few seconds of idling) and any other scene

@@ -26,6 +26,16 @@ Application* Application::Current() {
     return s_Current;
 }
 
+void Application::SetRunSettings(const RunSettings& settings) {
+    if (settings == m_RunSettings) {
+        return;
+    }
+    m_RunSettings = settings;
+    if (m_RunSettingsListener) {
+        m_RunSettingsListener(m_RunSettings);
+    }
+}
+
 void Application::Step(float frameSeconds) {
     Assets::PollRequests();
     m_Scene.Frame(frameSeconds);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
+#include "engine/app/RunSettings.hpp"
 #include "engine/scene/Scene.hpp"
 
 namespace Engine {
@@ -22,6 +24,13 @@ class Application {
     // Frames per second that RunRealTime aims at; 0 or less means as fast as possible.
     void SetTargetFrameRate(int framesPerSecond) { m_TargetFrameRate = framesPerSecond; }
     int TargetFrameRate() const { return m_TargetFrameRate; }
+    // The window's run settings; the listener (one at a time: the window host) hears every
+    // change.
+    void SetRunSettings(const RunSettings& settings);
+    const RunSettings& GetRunSettings() const { return m_RunSettings; }
+    void SetRunSettingsListener(std::function<void(const RunSettings&)> listener) {
+        m_RunSettingsListener = std::move(listener);
+    }
 
     // Run one frame that took the given seconds.
     void Step(float frameSeconds);
@@ -37,6 +46,8 @@ class Application {
   private:
     Scene& m_Scene;
     int m_TargetFrameRate = 30;
+    RunSettings m_RunSettings;
+    std::function<void(const RunSettings&)> m_RunSettingsListener;
     bool m_QuitRequested = false;
 };
 

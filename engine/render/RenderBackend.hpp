@@ -30,6 +30,9 @@ class RenderBackend {
     virtual void Present() = 0;
     // Wait until the device has finished the work handed to it (for timing).
     virtual void Finish() {}
+    // Whether the pixels are computed by the CPU (Mesa's llvmpipe, say): such a renderer
+    // gets the cheap picture by default.
+    virtual bool SoftwareRasteriser() const { return false; }
 };
 
 // Counts what a frame would cost and draws nothing.

@@ -13,8 +13,24 @@ namespace Engine {
 // Everything one frame draws, as plain data: the scene side (Renderer) fills it from the
 // components, a backend draws it. Texture pointers stay valid until the backend returns.
 
-// Texels along each side of the sun's shadow map.
-inline constexpr int kShadowMapSize = 2048;
+// How the sun's shadows are drawn: not at all, with hard edges (one lookup a pixel) or with
+// soft edges (filtered lookups).
+enum class ShadowQuality : int { Off = 0, Hard = 1, Soft = 2 };
+
+// What the picture may cost. The window chooses it from the run settings and the renderer it
+// found (a software rasteriser gets the cheap end).
+struct RenderQuality {
+    // Samples per pixel for anti-aliasing: 0 (off), 2, 4 or 8.
+    int antiAliasing = 0;
+    ShadowQuality shadows = ShadowQuality::Soft;
+    // Texels along each side of the sun's shadow map.
+    int shadowMapSize = 2048;
+    // The scene is drawn at this fraction of the surface's size and scaled up to it; sprites
+    // and text are drawn at the full size.
+    float renderScale = 1.0f;
+
+    bool operator==(const RenderQuality&) const = default;
+};
 
 // Scene-wide lighting values.
 struct LightingEnvironment {
@@ -111,10 +127,15 @@ struct RenderFrame {
     LightingEnvironment environment;
     SunLight sun;
     std::vector<LocalLight> lights;
-    bool shadows = true;
+    RenderQuality quality;
     std::vector<CameraPass> passes;
     std::vector<SpriteVertex> spriteVertices;
     std::vector<SpriteRun> spriteRuns;
+
+    // Whether the sun's shadow map is drawn and used.
+    bool SunShadows() const {
+        return sun.enabled && sun.shadows && quality.shadows != ShadowQuality::Off;
+    }
 };
 
 // What the last frame cost the backend.

@@ -21,7 +21,8 @@ struct Renderer::Bucket {
     PrimitiveMesh mesh;
     const Image* texture;
     bool castShadows;
-    std::vector<MeshInstance> instances;
+    // With their squared distance from the camera, for drawing front to back.
+    std::vector<std::pair<float, MeshInstance>> instances;
 };
 
 namespace {
@@ -80,6 +81,14 @@ void Renderer::SetBackend(std::unique_ptr<RenderBackend> backend) {
     m_Backend = backend != nullptr ? std::move(backend) : CreateNullRenderBackend();
 }
 
+void Renderer::SetQuality(const RenderQuality& quality) {
+    m_Quality = quality;
+    m_Quality.antiAliasing = std::clamp(quality.antiAliasing, 0, 16);
+    m_Quality.shadowMapSize = std::clamp(quality.shadowMapSize, 256, 8192);
+    m_Quality.renderScale =
+        std::isfinite(quality.renderScale) ? std::clamp(quality.renderScale, 0.25f, 1.0f) : 1.0f;
+}
+
 void Renderer::AddMesh(MeshRenderer& mesh) {
     mesh.m_RendererSlot = m_Meshes.size();
     m_Meshes.push_back(&mesh);
@@ -117,7 +126,8 @@ void Renderer::BuildLights(const glm::vec3& viewer) {
     m_Frame.sun = SunLight{};
     m_Frame.lights.clear();
     float brightest = -1.0f;
-    std::vector<std::pair<float, LocalLight>> local;
+    std::vector<std::pair<float, LocalLight>>& local = m_LocalLights;
+    local.clear();
     for (const Light* light : m_Lights) {
         const Transform& transform = light->GetTransform();
         const glm::vec3 color = glm::vec3(light->Color()) * std::max(light->Intensity(), 0.0f);
@@ -152,10 +162,11 @@ const RenderFrame& Renderer::BuildFrame(Scene& scene, glm::ivec2 size) {
     m_Frame.size = size;
     m_Frame.environment =
         m_Settings.empty() ? LightingEnvironment{} : m_Settings.front()->Environment();
-    m_Frame.shadows = m_Shadows;
+    m_Frame.quality = m_Quality;
     m_Stats = RenderStats{};
 
-    std::vector<const Camera*> cameras(m_Cameras.begin(), m_Cameras.end());
+    std::vector<const Camera*>& cameras = m_SortedCameras;
+    cameras.assign(m_Cameras.begin(), m_Cameras.end());
     std::stable_sort(cameras.begin(), cameras.end(),
                      [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
     const Camera* main = Camera::Main();
@@ -181,9 +192,7 @@ void Renderer::BuildPass(Scene& scene, const Camera& camera, float aspect, Camer
     pass.right = glm::normalize(glm::vec3(cameraToWorld[0]));
     pass.up = glm::normalize(glm::vec3(cameraToWorld[1]));
     pass.clearColorValue = camera.ClearColor();
-    pass.shadowMatrix = m_Frame.sun.enabled && m_Frame.sun.shadows && m_Shadows
-                            ? ShadowMatrix(camera, pass, aspect)
-                            : glm::mat4(1.0f);
+    pass.shadowMatrix = m_Frame.SunShadows() ? ShadowMatrix(camera, pass, aspect) : glm::mat4(1.0f);
     GatherMeshes(pass);
     GatherParticles(scene, pass);
 }
@@ -224,24 +233,33 @@ void Renderer::GatherMeshes(CameraPass& pass) {
             }
             last = static_cast<std::size_t>(found - m_Buckets.begin());
         }
-        m_Buckets[last].instances.push_back({model, color, material.Emission()});
+        const glm::vec3 offset = glm::vec3(model[3]) - pass.position;
+        m_Buckets[last].instances.emplace_back(glm::dot(offset, offset),
+                                               MeshInstance{model, color, material.Emission()});
     }
+    // Buckets whose texture went away would otherwise be kept for ever.
+    std::erase_if(m_Buckets, [](const Bucket& bucket) { return bucket.instances.empty(); });
 
+    // Front to back, instances within a batch and batches by their nearest instance, so that
+    // the depth test rejects hidden pixels before they are shaded.
+    auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
+    for (Bucket& bucket : m_Buckets) {
+        std::sort(bucket.instances.begin(), bucket.instances.end(), nearer);
+    }
+    std::sort(m_Buckets.begin(), m_Buckets.end(), [](const Bucket& a, const Bucket& b) {
+        return a.instances.front().first < b.instances.front().first;
+    });
     pass.instances.clear();
     pass.opaque.clear();
     pass.transparent.clear();
     for (const Bucket& bucket : m_Buckets) {
-        if (bucket.instances.empty()) {
-            continue;
-        }
         pass.opaque.push_back({bucket.mesh, bucket.texture, bucket.castShadows,
                                static_cast<std::uint32_t>(pass.instances.size()),
                                static_cast<std::uint32_t>(bucket.instances.size())});
-        pass.instances.insert(pass.instances.end(), bucket.instances.begin(),
-                              bucket.instances.end());
+        for (const auto& entry : bucket.instances) {
+            pass.instances.push_back(entry.second);
+        }
     }
-    // Buckets whose texture went away would otherwise be kept for ever.
-    std::erase_if(m_Buckets, [](const Bucket& bucket) { return bucket.instances.empty(); });
 
     std::stable_sort(m_Transparent.begin(), m_Transparent.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
@@ -319,7 +337,7 @@ glm::mat4 Renderer::ShadowMatrix(const Camera& camera, const CameraPass& pass, f
         std::abs(direction.y) > 0.99f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
     const glm::mat4 lightView = glm::lookAt(glm::vec3(0.0f), direction, up);
     glm::vec3 lightCenter = glm::vec3(lightView * glm::vec4(center, 1.0f));
-    const float texel = 2.0f * radius / static_cast<float>(kShadowMapSize);
+    const float texel = 2.0f * radius / static_cast<float>(m_Quality.shadowMapSize);
     lightCenter.x = std::floor(lightCenter.x / texel) * texel;
     lightCenter.y = std::floor(lightCenter.y / texel) * texel;
     // Casters up to two radii towards the sun still throw their shadow into the area.

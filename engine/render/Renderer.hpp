@@ -53,9 +53,10 @@ class Renderer final : public SceneSystem {
     // Backend.
     void SetBackend(std::unique_ptr<RenderBackend> backend);
     RenderBackend& Backend() { return *m_Backend; }
-    // Whether the sun casts shadows (a run setting; lights choose whether they may).
-    void SetShadows(bool enabled) { m_Shadows = enabled; }
-    bool Shadows() const { return m_Shadows; }
+    // What the picture may cost: anti-aliasing, how the sun's shadows are drawn (lights
+    // choose whether they cast any), the shadow map's size and the render scale.
+    void SetQuality(const RenderQuality& quality);
+    const RenderQuality& Quality() const { return m_Quality; }
 
     // Screen-space drawing for this frame only (queued until the drawing step, then cleared).
     // Positions are pixels from the top-left corner.
@@ -110,7 +111,7 @@ class Renderer final : public SceneSystem {
     void FinishCapture();
 
     std::unique_ptr<RenderBackend> m_Backend;
-    bool m_Shadows = true;
+    RenderQuality m_Quality;
     std::vector<Camera*> m_Cameras;
     std::vector<Light*> m_Lights;
     std::vector<MeshRenderer*> m_Meshes;
@@ -123,6 +124,8 @@ class Renderer final : public SceneSystem {
     std::vector<Bucket> m_Buckets;
     std::vector<std::pair<float, const MeshRenderer*>> m_Transparent;
     std::vector<std::pair<float, ParticleInstance>> m_Particles;
+    std::vector<const Camera*> m_SortedCameras;
+    std::vector<std::pair<float, LocalLight>> m_LocalLights;
     bool m_CaptureRequested = false;
     std::shared_ptr<Image> m_Capture;
     std::vector<std::filesystem::path> m_Screenshots;

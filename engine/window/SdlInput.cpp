@@ -89,6 +89,12 @@ void SdlInput::Poll(InputState& state, const Time&) {
     while (SDL_PollEvent(&event) != 0) {
         Handle(event);
     }
+    while (!m_RunInBackground && m_InBackground && !m_Quit) {
+        if (SDL_WaitEvent(&event) == 0) {
+            break;
+        }
+        Handle(event);
+    }
     bool south = false;
     bool start = false;
     state.keys = m_Keys;
@@ -173,9 +179,19 @@ void SdlInput::Handle(const SDL_Event& event) {
             m_Quit = true;
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                // Keys released while another window has the focus are never reported.
-                ReleaseAll();
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    // Keys released while another window has the focus are never reported.
+                    ReleaseAll();
+                    m_InBackground = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    m_InBackground = false;
+                    break;
+                default:
+                    break;
             }
             break;
         case SDL_KEYDOWN:

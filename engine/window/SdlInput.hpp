@@ -32,8 +32,10 @@ class Window;
 //   and an input method's composition pass through;
 // - closing the window asks to quit.
 // A press released before the next poll is still held for that one frame. Controllers are
-// opened as they are plugged in. F11 or Alt+Enter toggle full screen and F12
-// calls the screenshot handler. Losing the window's focus releases everything held.
+// opened as they are plugged in. F11 or Alt+Enter toggle full screen and F12 calls the
+// screenshot handler. Losing the window's focus releases everything held; unless the game
+// runs in the background, Poll then waits until the window has its focus again (or is
+// closed), so the game stands still meanwhile.
 class SdlInput final : public InputSource {
   public:
     explicit SdlInput(InputBindings bindings = {});
@@ -44,6 +46,9 @@ class SdlInput final : public InputSource {
     // The window to toggle full screen and to scale pointer positions for (null: none).
     void SetWindow(Window* window) { m_Window = window; }
     void SetScreenshotHandler(std::function<void()> handler) { m_Screenshot = std::move(handler); }
+    void SetRunInBackground(bool enabled) { m_RunInBackground = enabled; }
+    // Whether the window has lost its focus or is minimised.
+    bool InBackground() const { return m_InBackground; }
     const InputBindings& Bindings() const { return m_Bindings; }
     std::size_t ControllerCount() const { return m_Controllers.size(); }
 
@@ -76,6 +81,8 @@ class SdlInput final : public InputSource {
     std::string m_Text;
     std::string m_Composition;
     bool m_Quit = false;
+    bool m_RunInBackground = true;
+    bool m_InBackground = false;
 };
 
 }  // namespace Engine

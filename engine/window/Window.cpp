@@ -17,7 +17,7 @@ bool IsHeadlessDriver(const char* driver) {
            std::strcmp(driver, "dummy") == 0;
 }
 
-SDL_Window* CreateGlWindow(const WindowOptions& options, int samples, SDL_GLContext& context) {
+SDL_Window* CreateGlWindow(const WindowOptions& options, SDL_GLContext& context) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -25,8 +25,6 @@ SDL_Window* CreateGlWindow(const WindowOptions& options, int samples, SDL_GLCont
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (options.fullscreen) {
@@ -97,13 +95,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     }
     HoldVideoForProcess();
     SDL_GLContext context = nullptr;
-    const int samples = std::clamp(options.antiAliasing, 0, 16);
-    window->m_Window = CreateGlWindow(options, samples, context);
-    if (window->m_Window == nullptr && samples > 0) {
-        Log::Warning("no OpenGL context with " + std::to_string(samples) + "× anti-aliasing (" +
-                     SDL_GetError() + "); opening one without");
-        window->m_Window = CreateGlWindow(options, 0, context);
-    }
+    window->m_Window = CreateGlWindow(options, context);
     if (window->m_Window == nullptr) {
         error = std::string("cannot open an OpenGL 3.3 core window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -152,6 +144,10 @@ void Window::SetFullscreen(bool fullscreen) {
 void Window::SetVerticalSync(bool enabled) {
     // Some drivers (Xvfb's) refuse; the frame rate cap still paces the loop then.
     m_VerticalSync = SDL_GL_SetSwapInterval(enabled ? 1 : 0) == 0 && enabled;
+}
+
+void Window::SetScreenSaver(bool allowed) {
+    allowed ? SDL_EnableScreenSaver() : SDL_DisableScreenSaver();
 }
 
 std::uint32_t Window::SdlWindowId() const {

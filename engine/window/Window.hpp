@@ -21,8 +21,6 @@ struct WindowOptions {
     // Not shown: for tests and screenshots.
     bool hidden = false;
     bool verticalSync = true;
-    // Samples per pixel for anti-aliasing: 0 (off), 2, 4 or 8.
-    int antiAliasing = 0;
     // Accept SDL's offscreen video driver (no display, GL through EGL): right for screenshots
     // and tests, wrong for a player who expects to see a window.
     bool allowOffscreen = false;
@@ -37,7 +35,8 @@ class Window final : public RenderSurface {
     Window& operator=(const Window&) = delete;
 
     // Open a window and make its context current; null with the reason in `error` (no display,
-    // no OpenGL 3.3). A multisampled context that cannot be had is retried without.
+    // no OpenGL 3.3). The window's own buffers are not multisampled: the renderer
+    // anti-aliases off screen, so the setting can change while the window is open.
     static std::unique_ptr<Window> Open(const WindowOptions& options, std::string& error);
     // Whether a real display can be opened here (not SDL's offscreen or dummy driver); when not,
     // `reason` says why.
@@ -56,6 +55,8 @@ class Window final : public RenderSurface {
     // Whether swaps wait for the display (false when the driver refused).
     bool VerticalSync() const { return m_VerticalSync; }
     void SetVerticalSync(bool enabled);
+    // Whether the screen saver may start (and the display sleep) while the window is open.
+    void SetScreenSaver(bool allowed);
     std::uint32_t SdlWindowId() const;
 
   private:

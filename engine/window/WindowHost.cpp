@@ -1,5 +1,7 @@
 #include "engine/window/WindowHost.hpp"
 
+#include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "engine/core/Log.hpp"
@@ -16,7 +18,6 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const WindowOptions& 
                                              const RunSettings& settings, std::string& error) {
     WindowOptions options = window;
     options.verticalSync = settings.verticalSync;
-    options.antiAliasing = settings.antiAliasing;
     std::unique_ptr<Window> opened = Window::Open(options, error);
     if (opened == nullptr) {
         return nullptr;
@@ -28,11 +29,10 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const WindowOptions& 
     std::unique_ptr<WindowHost> host(new WindowHost(
         scene, InputBindings::Load(DataFolder::Current() / InputBindings::kFileName)));
     host->m_Window = std::move(opened);
-    host->m_Settings = settings;
     host->m_Input.SetWindow(host->m_Window.get());
     Renderer& renderer = Renderer::Of(scene);
     renderer.SetBackend(std::move(backend));
-    renderer.SetShadows(settings.shadows);
+    host->Apply(settings);
     host->m_Input.SetScreenshotHandler(
         [&renderer] { renderer.RequestScreenshot(NextScreenshotPath()); });
     if (Input* input = scene.GetSystem<Input>(); input != nullptr) {
@@ -44,6 +44,9 @@ std::unique_ptr<WindowHost> WindowHost::Open(Scene& scene, const WindowOptions& 
 }
 
 WindowHost::~WindowHost() {
+    if (m_Followed != nullptr && Application::Current() == m_Followed) {
+        m_Followed->SetRunSettingsListener(nullptr);
+    }
     // The OpenGL backend must go before its context does.
     if (Renderer* renderer = m_Scene.GetSystem<Renderer>(); renderer != nullptr) {
         renderer->SetBackend(nullptr);
@@ -53,25 +56,67 @@ WindowHost::~WindowHost() {
     }
 }
 
-void WindowHost::Apply(const RunSettings& settings, Application& application) {
-    application.SetTargetFrameRate(settings.targetFrameRate);
-    m_Window->SetVerticalSync(settings.verticalSync);
-    Renderer::Of(m_Scene).SetShadows(settings.shadows);
-    if (settings.antiAliasing != m_Settings.antiAliasing) {
-        Log::Info("anti-aliasing changes when the game starts again");
+RenderQuality WindowHost::QualityFor(const RunSettings& settings, bool softwareRasteriser,
+                                     QualityChoice choice) {
+    RenderQuality quality;
+    quality.antiAliasing = std::clamp(settings.antiAliasing, 0, 16);
+    quality.shadows = static_cast<ShadowQuality>(std::clamp(settings.shadowQuality, 0, 2));
+    const bool cheap =
+        choice == QualityChoice::Cheap || (choice == QualityChoice::Auto && softwareRasteriser);
+    if (cheap) {
+        // On a CPU every pixel and every sample costs: one sample a pixel, one shadow lookup,
+        // and a shadow map a quarter the size (its clear and its drawing scale with it).
+        quality.antiAliasing = 0;
+        quality.shadows = std::min(quality.shadows, ShadowQuality::Hard);
+        quality.shadowMapSize = 1024;
     }
+    return quality;
+}
+
+void WindowHost::SetQualityChoice(QualityChoice choice) {
+    m_QualityChoice = choice;
+    Apply(m_Settings);
+}
+
+void WindowHost::Apply(const RunSettings& settings) {
+    m_Window->SetVerticalSync(settings.verticalSync);
+    m_Window->SetScreenSaver(!settings.neverSleep);
+    m_Input.SetRunInBackground(settings.runInBackground);
+    Renderer& renderer = Renderer::Of(m_Scene);
+    const RenderQuality quality =
+        QualityFor(settings, renderer.Backend().SoftwareRasteriser(), m_QualityChoice);
+    if (quality != renderer.Quality()) {
+        char line[160];
+        std::snprintf(
+            line, sizeof line, "Picture: %d× anti-aliasing, %s shadows from a %d-texel map%s.",
+            quality.antiAliasing,
+            quality.shadows == ShadowQuality::Off    ? "no"
+            : quality.shadows == ShadowQuality::Hard ? "hard"
+                                                     : "soft",
+            quality.shadowMapSize,
+            quality != QualityFor(settings, false, QualityChoice::Full) ? " (the cheap picture)"
+                                                                        : "");
+        Log::Info(line);
+    }
+    renderer.SetQuality(quality);
     m_Settings = settings;
 }
 
+void WindowHost::Follow(Application& application) {
+    m_Followed = &application;
+    application.SetRunSettingsListener([this](const RunSettings& settings) { Apply(settings); });
+    Apply(application.GetRunSettings());
+}
+
 std::uint64_t WindowHost::Run(Application& application, std::uint64_t maxFrames) {
-    Apply(m_Settings, application);
+    Follow(application);
     return application.RunRealTime(maxFrames);
 }
 
 std::optional<std::string> WindowHost::RenderScreenshot(Application& application,
                                                         std::uint64_t frames,
                                                         const std::filesystem::path& file) {
-    const int rate = m_Settings.targetFrameRate > 0 ? m_Settings.targetFrameRate : 30;
+    const int rate = application.TargetFrameRate() > 0 ? application.TargetFrameRate() : 30;
     const float step = 1.0f / static_cast<float>(rate);
     if (frames > 1) {
         application.RunFrames(frames - 1, step);

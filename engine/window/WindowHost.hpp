@@ -7,24 +7,20 @@
 #include <string>
 
 #include "engine/app/Application.hpp"
+#include "engine/app/RunSettings.hpp"
+#include "engine/render/RenderFrame.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/window/SdlInput.hpp"
 #include "engine/window/Window.hpp"
 
 namespace Engine {
 
-// The run settings the settings store keeps, as the window applies them.
-struct RunSettings {
-    int targetFrameRate = 30;
-    bool verticalSync = true;
-    // Samples per pixel (0: off); takes effect when the window opens.
-    int antiAliasing = 0;
-    bool shadows = true;
-};
-
 // What the program needs to play a scene in a window: opens the window with its OpenGL
 // renderer, gives the scene the OpenGL backend and SDL's input (the tap key from
-// "<data folder>/Input.json"), and runs the loop. F12 writes a screenshot into the data folder.
+// "<data folder>/Input.json"), applies the run settings, and runs the loop. F12 writes a
+// screenshot into the data folder. The picture's quality follows the run settings, except
+// that a software rasteriser gets the cheap picture (no anti-aliasing, hard shadows from a
+// smaller shadow map) unless the full one is asked for.
 // The scene must outlive the host; when the host goes, the scene keeps the null renderer and
 // no input source, so it can go on headless.
 //   std::string why;
@@ -46,12 +42,22 @@ class WindowHost {
 
     Window& GetWindow() { return *m_Window; }
     SdlInput& GetInput() { return m_Input; }
-    // Apply changed run settings (frame rate, vertical sync, shadows) to the window, the
-    // renderer and the application; anti-aliasing waits for the next window.
-    void Apply(const RunSettings& settings, Application& application);
+    // Which picture quality to draw: from the run settings and the renderer found, or the
+    // settings as they are (full), or the cheap picture whatever the settings say.
+    enum class QualityChoice { Auto, Full, Cheap };
+    void SetQualityChoice(QualityChoice choice);
+    // The picture quality for these run settings on a renderer of this kind.
+    static RenderQuality QualityFor(const RunSettings& settings, bool softwareRasteriser,
+                                    QualityChoice choice = QualityChoice::Auto);
+
+    // Apply run settings to the window, the input and the renderer.
+    void Apply(const RunSettings& settings);
+    // Apply the application's run settings now and whenever they change, until the host or
+    // the application goes.
+    void Follow(Application& application);
 
     // Play in real time until the window closes or the application quits (maxFrames 0: no
-    // limit); returns the frames run.
+    // limit), following the application's run settings; returns the frames run.
     std::uint64_t Run(Application& application, std::uint64_t maxFrames = 0);
     // Run `frames` frames at a fixed step of 1 / target frame rate (so the picture is the same
     // every time) and write the last one as a PNG; an error text naming the file, or nothing.
@@ -67,6 +73,8 @@ class WindowHost {
     std::unique_ptr<Window> m_Window;
     SdlInput m_Input;
     RunSettings m_Settings;
+    QualityChoice m_QualityChoice = QualityChoice::Auto;
+    Application* m_Followed = nullptr;
 };
 
 }  // namespace Engine

@@ -20,9 +20,48 @@ const Engine::FieldList<SettingComponent>& SettingComponent::Fields() {
 
 void SettingComponent::OnCreate() {
     QuorvelFrameworkComponent::OnCreate();
-    // The window settings need no hand-over here: they are read from this component.
     SetFrameRate(m_FrameRate);
     SetGameSpeed(m_GameSpeed);
+    HandOverRunSettings();
+}
+
+void SettingComponent::HandOverRunSettings() const {
+    Engine::Application* application = Engine::Application::Current();
+    if (application == nullptr) {
+        return;
+    }
+    Engine::RunSettings settings;
+    settings.runInBackground = m_RunInBackground;
+    settings.neverSleep = m_NeverSleep;
+    settings.verticalSync = m_SyncCount > 0;
+    settings.antiAliasing = m_AntiAliasing;
+    settings.shadowQuality = static_cast<int>(m_ShadowQuality);
+    application->SetRunSettings(settings);
+}
+
+void SettingComponent::SetRunInBackground(bool runInBackground) {
+    m_RunInBackground = runInBackground;
+    HandOverRunSettings();
+}
+
+void SettingComponent::SetNeverSleep(bool neverSleep) {
+    m_NeverSleep = neverSleep;
+    HandOverRunSettings();
+}
+
+void SettingComponent::SetSyncCount(int32_t syncCount) {
+    m_SyncCount = syncCount;
+    HandOverRunSettings();
+}
+
+void SettingComponent::SetAntiAliasing(int32_t antiAliasing) {
+    m_AntiAliasing = antiAliasing;
+    HandOverRunSettings();
+}
+
+void SettingComponent::SetShadowQuality(ShadowQualityLevel level) {
+    m_ShadowQuality = level;
+    HandOverRunSettings();
 }
 
 Engine::Preferences& SettingComponent::Store() const {

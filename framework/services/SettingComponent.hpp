@@ -22,7 +22,7 @@ namespace QuorvelFramework::Runtime {
 // vertical-sync count, shadow quality; each setter stores its field and hands it on at once.
 // The frame rate goes to the running application (when there is one) and the game speed to
 // the scene's clock; the window settings (background, sleep, anti-aliasing, vertical sync,
-// shadows) are kept here, and the window reads them from here when it opens.
+// shadows) go to the application's run settings, which the window applies as they change.
 //
 // Persistent settings have no copy here: every read and write goes to the preference store,
 // which writes to disk on Save(). Main thread only.
@@ -46,15 +46,15 @@ class SettingComponent : public QuorvelFrameworkComponent {
     bool IsGamePaused() const { return m_GameSpeed <= 0.0f; }
     bool IsNormalGameSpeed() const { return m_GameSpeed == 1.0f; }
     bool RunInBackground() const { return m_RunInBackground; }
-    void SetRunInBackground(bool runInBackground) { m_RunInBackground = runInBackground; }
+    void SetRunInBackground(bool runInBackground);
     bool NeverSleep() const { return m_NeverSleep; }
-    void SetNeverSleep(bool neverSleep) { m_NeverSleep = neverSleep; }
+    void SetNeverSleep(bool neverSleep);
     int32_t SyncCount() const { return m_SyncCount; }
-    void SetSyncCount(int32_t syncCount) { m_SyncCount = syncCount; }
+    void SetSyncCount(int32_t syncCount);
     int32_t AntiAliasing() const { return m_AntiAliasing; }
-    void SetAntiAliasing(int32_t antiAliasing) { m_AntiAliasing = antiAliasing; }
+    void SetAntiAliasing(int32_t antiAliasing);
     ShadowQualityLevel ShadowQuality() const { return m_ShadowQuality; }
-    void SetShadowQuality(ShadowQualityLevel level) { m_ShadowQuality = level; }
+    void SetShadowQuality(ShadowQualityLevel level);
 
     // Speed 0, remembering the speed before; nothing when already paused, so a second pause
     // keeps the speed of the first.
@@ -110,6 +110,9 @@ class SettingComponent : public QuorvelFrameworkComponent {
     void OnCreate() override;
 
   private:
+    // The window settings, to the running application (when there is one).
+    void HandOverRunSettings() const;
+
     float m_GameSpeedBeforePause = 1.0f;
     int32_t m_FrameRate = 30;
     float m_GameSpeed = 1.0f;

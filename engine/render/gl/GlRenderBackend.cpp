@@ -2,8 +2,10 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -123,7 +125,9 @@ class Program {
     }
 
     GLuint m_Id = 0;
-    std::unordered_map<std::string, GLint> m_Locations;
+    // By the address of the name: callers pass string literals, and a frame then looks its
+    // uniforms up without building strings.
+    std::unordered_map<const char*, GLint> m_Locations;
 };
 
 struct GpuMesh {
@@ -146,13 +150,21 @@ class GlRenderBackend final : public RenderBackend {
     std::shared_ptr<Image> ReadPixels() override;
     void Present() override { m_Surface.SwapBuffers(); }
     void Finish() override { glFinish(); }
+    bool SoftwareRasteriser() const override { return m_Software; }
 
   private:
+    // Null when it does not build (`error` says why; logged when no error text is wanted).
+    Program* MeshProgram(ShadowQuality shadows, bool localLights, std::string* error = nullptr);
     void CreateMeshes();
     void CreateShadowMap();
+    void PrepareShadowMap(const RenderQuality& quality);
+    void PrepareSceneTarget(const RenderQuality& quality);
+    void ShowSceneTarget();
     void CreateParticleAndSpriteBuffers();
     GLuint TextureOf(const Image* image);
     void UploadInstances(const CameraPass& pass);
+    // Bind a mesh batch's texture (none: the colour alone) for the mesh shader.
+    void BindMeshTexture(const Image* image);
     void DrawBatch(const MeshBatch& batch, RenderStats& stats);
     void ShadowPass(const CameraPass& pass, RenderStats& stats);
     void MeshPass(const RenderFrame& frame, const CameraPass& pass, RenderStats& stats);
@@ -163,7 +175,12 @@ class GlRenderBackend final : public RenderBackend {
     // Whether the GL functions were loaded (nothing to release otherwise).
     bool m_Loaded = false;
     glm::ivec2 m_Size{0};
-    Program m_Mesh;
+    // The mesh shader for each shadow quality, without and with local lights; built when
+    // first used.
+    std::array<std::unique_ptr<Program>, 6> m_MeshPrograms;
+    // The current one.
+    Program* m_Mesh = nullptr;
+    std::string m_Preamble;
     Program m_Depth;
     Program m_Particle;
     Program m_Sprite;
@@ -171,6 +188,22 @@ class GlRenderBackend final : public RenderBackend {
     GLuint m_Instances = 0;
     GLuint m_ShadowTexture = 0;
     GLuint m_ShadowFramebuffer = 0;
+    int m_ShadowSize = 0;
+    ShadowQuality m_ShadowFilter = ShadowQuality::Off;
+    bool m_Software = false;
+    // Where the scene is drawn when it is multisampled or drawn smaller than the surface; a
+    // multisampled picture drawn smaller is resolved into the second before it is scaled up.
+    struct Target {
+        GLuint framebuffer = 0;
+        GLuint color = 0;
+        GLuint depth = 0;
+        glm::ivec2 size{0};
+        int samples = 0;
+    };
+    Target m_Scene;
+    Target m_Resolve;
+    static void Release(Target& target);
+    static bool Create(Target& target, glm::ivec2 size, int samples, bool depth);
     GLuint m_White = 0;
     GLuint m_ParticleArray = 0;
     GLuint m_ParticleCorners = 0;
@@ -219,7 +252,8 @@ bool GlRenderBackend::Initialise(const GlRenderOptions& options, std::string& er
         return false;
     }
     const std::string preamble = GlShaders::Preamble(options.dialect);
-    if (!m_Mesh.Build(preamble, GlShaders::kMeshVertex, GlShaders::kMeshFragment, "mesh", error) ||
+    m_Preamble = preamble;
+    if (MeshProgram(ShadowQuality::Off, false, &error) == nullptr ||
         !m_Depth.Build(preamble, GlShaders::kDepthVertex, GlShaders::kDepthFragment, "shadow",
                        error) ||
         !m_Particle.Build(preamble, GlShaders::kParticleVertex, GlShaders::kParticleFragment,
@@ -241,7 +275,13 @@ bool GlRenderBackend::Initialise(const GlRenderOptions& options, std::string& er
         error = "OpenGL reported error " + std::to_string(failure) + " while setting up";
         return false;
     }
-    Log::Info("OpenGL " + GlString(GL_VERSION) + " on " + GlString(GL_RENDERER));
+    const std::string renderer = GlString(GL_RENDERER);
+    m_Software = renderer.find("llvmpipe") != std::string::npos ||
+                 renderer.find("softpipe") != std::string::npos ||
+                 renderer.find("Software") != std::string::npos ||
+                 renderer.find("SWR") != std::string::npos;
+    Log::Info("OpenGL " + GlString(GL_VERSION) + " on " + renderer +
+              (m_Software ? " (a software rasteriser)" : ""));
     return true;
 }
 
@@ -265,6 +305,28 @@ GlRenderBackend::~GlRenderBackend() {
     const GLuint textures[] = {m_ShadowTexture, m_White};
     glDeleteTextures(2, textures);
     glDeleteFramebuffers(1, &m_ShadowFramebuffer);
+    Release(m_Scene);
+    Release(m_Resolve);
+}
+
+Program* GlRenderBackend::MeshProgram(ShadowQuality shadows, bool localLights, std::string* error) {
+    const std::size_t index = static_cast<std::size_t>(shadows) * 2 + (localLights ? 1 : 0);
+    std::unique_ptr<Program>& program = m_MeshPrograms[index];
+    if (program == nullptr) {
+        auto built = std::make_unique<Program>();
+        std::string why;
+        if (!built->Build(m_Preamble + GlShaders::MeshDefines(shadows, localLights),
+                          GlShaders::kMeshVertex, GlShaders::kMeshFragment, "mesh", why)) {
+            if (error != nullptr) {
+                *error = why;
+            } else {
+                Log::Error(why);
+            }
+            return nullptr;
+        }
+        program = std::move(built);
+    }
+    return program.get();
 }
 
 void GlRenderBackend::CreateMeshes() {
@@ -304,20 +366,118 @@ void GlRenderBackend::CreateMeshes() {
 void GlRenderBackend::CreateShadowMap() {
     glGenTextures(1, &m_ShadowTexture);
     glBindTexture(GL_TEXTURE_2D, m_ShadowTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0,
-                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &m_ShadowFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_ShadowTexture, 0);
-    const GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
+}
+
+void GlRenderBackend::PrepareShadowMap(const RenderQuality& quality) {
+    if (m_ShadowSize != quality.shadowMapSize) {
+        m_ShadowSize = quality.shadowMapSize;
+        glBindTexture(GL_TEXTURE_2D, m_ShadowTexture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, m_ShadowSize, m_ShadowSize, 0,
+                     GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m_ShadowTexture,
+                               0);
+        const GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    if (m_ShadowFilter != quality.shadows) {
+        m_ShadowFilter = quality.shadows;
+        // Hard shadows compare one texel; soft ones let the hardware blend four comparisons.
+        const GLint filter = quality.shadows == ShadowQuality::Soft ? GL_LINEAR : GL_NEAREST;
+        glBindTexture(GL_TEXTURE_2D, m_ShadowTexture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+}
+
+void GlRenderBackend::Release(Target& target) {
+    glDeleteFramebuffers(1, &target.framebuffer);
+    const GLuint buffers[] = {target.color, target.depth};
+    glDeleteRenderbuffers(2, buffers);
+    target = Target{};
+}
+
+bool GlRenderBackend::Create(Target& target, glm::ivec2 size, int samples, bool depth) {
+    Release(target);
+    target.size = size;
+    target.samples = samples;
+    glGenFramebuffers(1, &target.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glGenRenderbuffers(1, &target.color);
+    glBindRenderbuffer(GL_RENDERBUFFER, target.color);
+    glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, size.x, size.y);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, target.color);
+    if (depth) {
+        glGenRenderbuffers(1, &target.depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, target.depth);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH_COMPONENT24, size.x,
+                                         size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                                  target.depth);
+    }
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        Release(target);
+    }
+    return complete;
+}
+
+void GlRenderBackend::PrepareSceneTarget(const RenderQuality& quality) {
+    const glm::ivec2 size =
+        glm::max(glm::ivec2(glm::round(glm::vec2(m_Size) * quality.renderScale)), glm::ivec2(1));
+    int samples = quality.antiAliasing;
+    if (samples > 0) {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        samples = std::min(samples, static_cast<int>(most));
+    }
+    const bool offscreen = samples > 0 || size != m_Size;
+    if (!offscreen) {
+        Release(m_Scene);
+        Release(m_Resolve);
+        return;
+    }
+    if (m_Scene.framebuffer == 0 || m_Scene.size != size || m_Scene.samples != samples) {
+        if (!Create(m_Scene, size, samples, true)) {
+            // The driver has no such buffers: draw straight to the surface instead.
+            Log::Warning("cannot draw the scene off screen (" + std::to_string(size.x) + "x" +
+                         std::to_string(size.y) + ", " + std::to_string(samples) +
+                         " samples); drawing it directly");
+        }
+    }
+    const bool resolve = m_Scene.framebuffer != 0 && samples > 0 && size != m_Size;
+    if (!resolve) {
+        Release(m_Resolve);
+    } else if (m_Resolve.framebuffer == 0 || m_Resolve.size != size) {
+        Create(m_Resolve, size, 0, false);
+    }
+}
+
+void GlRenderBackend::ShowSceneTarget() {
+    if (m_Scene.framebuffer == 0) {
+        return;
+    }
+    GLuint source = m_Scene.framebuffer;
+    // A multisampled picture is resolved at its own size before it is scaled.
+    if (m_Resolve.framebuffer != 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_Scene.framebuffer);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_Resolve.framebuffer);
+        glBlitFramebuffer(0, 0, m_Scene.size.x, m_Scene.size.y, 0, 0, m_Scene.size.x,
+                          m_Scene.size.y, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        source = m_Resolve.framebuffer;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m_Scene.size.x, m_Scene.size.y, 0, 0, m_Size.x, m_Size.y,
+                      GL_COLOR_BUFFER_BIT, m_Scene.size == m_Size ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -389,6 +549,12 @@ GLuint GlRenderBackend::TextureOf(const Image* image) {
     return texture.id;
 }
 
+void GlRenderBackend::BindMeshTexture(const Image* image) {
+    const GLuint texture = TextureOf(image);
+    m_Mesh->Set("u_Textured", texture != m_White ? 1 : 0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
 void GlRenderBackend::UploadInstances(const CameraPass& pass) {
     glBindBuffer(GL_ARRAY_BUFFER, m_Instances);
     // A fresh store each time lets the driver keep drawing from the old one meanwhile.
@@ -420,7 +586,7 @@ void GlRenderBackend::DrawBatch(const MeshBatch& batch, RenderStats& stats) {
 
 void GlRenderBackend::ShadowPass(const CameraPass& pass, RenderStats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFramebuffer);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, m_ShadowSize, m_ShadowSize);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     // Depth is written only while the test is on; the sprites of the last frame turned it off.
@@ -437,29 +603,32 @@ void GlRenderBackend::ShadowPass(const CameraPass& pass, RenderStats& stats) {
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, m_Size.x, m_Size.y);
 }
 
 void GlRenderBackend::MeshPass(const RenderFrame& frame, const CameraPass& pass,
                                RenderStats& stats) {
-    const bool shadows = frame.shadows && frame.sun.enabled && frame.sun.shadows;
-    m_Mesh.Use();
-    m_Mesh.Set("u_ViewProjection", pass.projection * pass.view);
-    m_Mesh.Set("u_ShadowMatrix", pass.shadowMatrix);
-    m_Mesh.Set("u_Texture", 0);
-    m_Mesh.Set("u_ShadowMap", 1);
-    m_Mesh.Set("u_Ambient", glm::vec3(frame.environment.ambient));
-    m_Mesh.Set("u_SunDirection", frame.sun.direction);
-    m_Mesh.Set("u_SunColor", frame.sun.enabled ? frame.sun.color : glm::vec3(0.0f));
-    m_Mesh.Set("u_SunShadows", shadows ? 1 : 0);
-    m_Mesh.Set("u_CameraPosition", pass.position);
-    m_Mesh.Set("u_Fog", frame.environment.fog ? 1 : 0);
-    m_Mesh.Set("u_FogColor", glm::vec3(frame.environment.fogColor));
-    m_Mesh.Set("u_FogRange", glm::vec2(frame.environment.fogStart, frame.environment.fogEnd));
+    const ShadowQuality shadows = frame.SunShadows() ? frame.quality.shadows : ShadowQuality::Off;
     const std::size_t lights = std::min<std::size_t>(frame.lights.size(), Light::kMaxLocalLights);
-    m_Mesh.Set("u_LightCount", static_cast<int>(lights));
+    m_Mesh = MeshProgram(shadows, lights > 0);
+    if (m_Mesh == nullptr) {
+        // The simplest form built when the backend started.
+        m_Mesh = MeshProgram(ShadowQuality::Off, false);
+    }
+    m_Mesh->Use();
+    m_Mesh->Set("u_ViewProjection", pass.projection * pass.view);
+    m_Mesh->Set("u_Texture", 0);
+    m_Mesh->Set("u_Ambient", glm::vec3(frame.environment.ambient));
+    m_Mesh->Set("u_SunDirection", frame.sun.direction);
+    m_Mesh->Set("u_SunColor", frame.sun.enabled ? frame.sun.color : glm::vec3(0.0f));
+    m_Mesh->Set("u_Fog", frame.environment.fog ? 1 : 0);
+    m_Mesh->Set("u_FogColor", glm::vec3(frame.environment.fogColor));
+    m_Mesh->Set("u_FogRange", glm::vec2(frame.environment.fogStart, frame.environment.fogEnd));
+    if (shadows != ShadowQuality::Off) {
+        m_Mesh->Set("u_ShadowMatrix", pass.shadowMatrix);
+        m_Mesh->Set("u_ShadowMap", 1);
+    }
     if (lights > 0) {
+        m_Mesh->Set("u_LightCount", static_cast<int>(lights));
         for (auto& uniform : m_LightUniforms) {
             uniform.clear();
         }
@@ -469,9 +638,9 @@ void GlRenderBackend::MeshPass(const RenderFrame& frame, const CameraPass& pass,
             m_LightUniforms[1].emplace_back(light.direction, light.cosOuter);
             m_LightUniforms[2].emplace_back(light.color, light.cosInner);
         }
-        m_Mesh.Set("u_LightPositionRange", m_LightUniforms[0]);
-        m_Mesh.Set("u_LightDirectionOuter", m_LightUniforms[1]);
-        m_Mesh.Set("u_LightColorInner", m_LightUniforms[2]);
+        m_Mesh->Set("u_LightPositionRange", m_LightUniforms[0]);
+        m_Mesh->Set("u_LightDirectionOuter", m_LightUniforms[1]);
+        m_Mesh->Set("u_LightColorInner", m_LightUniforms[2]);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, m_ShadowTexture);
@@ -486,14 +655,14 @@ void GlRenderBackend::MeshPass(const RenderFrame& frame, const CameraPass& pass,
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     for (const MeshBatch& batch : pass.opaque) {
-        glBindTexture(GL_TEXTURE_2D, TextureOf(batch.texture));
+        BindMeshTexture(batch.texture);
         DrawBatch(batch, stats);
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const MeshBatch& batch : pass.transparent) {
-        glBindTexture(GL_TEXTURE_2D, TextureOf(batch.texture));
+        BindMeshTexture(batch.texture);
         DrawBatch(batch, stats);
     }
     glDepthMask(GL_TRUE);
@@ -555,8 +724,15 @@ void GlRenderBackend::SpritePass(const RenderFrame& frame, RenderStats& stats) {
 
 void GlRenderBackend::Render(const RenderFrame& frame, RenderStats& stats) {
     m_Size = m_Surface.DrawableSize();
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, m_Size.x, m_Size.y);
+    PrepareSceneTarget(frame.quality);
+    const bool shadows = frame.SunShadows();
+    if (shadows) {
+        PrepareShadowMap(frame.quality);
+    }
+    const GLuint target = m_Scene.framebuffer;
+    const glm::ivec2 size = target != 0 ? m_Scene.size : m_Size;
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
+    glViewport(0, 0, size.x, size.y);
     glDepthMask(GL_TRUE);
     if (frame.passes.empty()) {
         glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -564,8 +740,10 @@ void GlRenderBackend::Render(const RenderFrame& frame, RenderStats& stats) {
     }
     for (const CameraPass& pass : frame.passes) {
         UploadInstances(pass);
-        if (frame.shadows && frame.sun.enabled && frame.sun.shadows) {
+        if (shadows) {
             ShadowPass(pass, stats);
+            glBindFramebuffer(GL_FRAMEBUFFER, target);
+            glViewport(0, 0, size.x, size.y);
         }
         const glm::vec4& clear = pass.clearColorValue;
         glClearColor(clear.r, clear.g, clear.b, 1.0f);
@@ -575,6 +753,8 @@ void GlRenderBackend::Render(const RenderFrame& frame, RenderStats& stats) {
         stats.instances += pass.instances.size();
         stats.particles += pass.particles.size();
     }
+    ShowSceneTarget();
+    glViewport(0, 0, m_Size.x, m_Size.y);
     SpritePass(frame, stats);
     glBindVertexArray(0);
 }

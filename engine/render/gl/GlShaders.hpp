@@ -10,7 +10,10 @@ namespace Engine::GlShaders {
 // The "#version" line and the precision statements a dialect needs.
 std::string Preamble(ShaderDialect dialect);
 
-// Lit, instanced meshes with the sun's shadow, local lights, ambient and fog.
+// Lit, instanced meshes with the sun's shadow, local lights, ambient and fog. Compiled once
+// for each way of lighting in use, so that a pixel pays only for what lights it: after the
+// preamble come MeshDefines' lines.
+std::string MeshDefines(ShadowQuality sunShadows, bool localLights);
 extern const std::string_view kMeshVertex;
 extern const std::string_view kMeshFragment;
 // Depth only, for the shadow map.

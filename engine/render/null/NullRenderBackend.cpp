@@ -15,7 +15,7 @@ class NullRenderBackend final : public RenderBackend {
     // comparable numbers.
     void Render(const RenderFrame& frame, RenderStats& stats) override {
         for (const CameraPass& pass : frame.passes) {
-            if (frame.shadows && frame.sun.shadows) {
+            if (frame.SunShadows()) {
                 for (const MeshBatch& batch : pass.opaque) {
                     stats.drawCalls += batch.castShadows ? 1 : 0;
                 }

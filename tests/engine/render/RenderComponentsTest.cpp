@@ -125,6 +125,33 @@ TEST_F(RenderScene, BoxesShareOneBatchPerMeshAndTextureWhateverTheirColours) {
     EXPECT_NE(pass.instances[0].color, pass.instances[999].color);
 }
 
+TEST_F(RenderScene, OpaqueThingsAreDrawnFrontToBack) {
+    const glm::vec3 eye(0.0f, 1.0f, -10.0f);
+    Testing::AddCamera(m_Scene, eye, {0.0f, 0.0f, 10.0f}, glm::vec4(1.0f));
+    // Made far to near, boxes and spheres in turn.
+    for (int i = 0; i < 12; ++i) {
+        Testing::AddMesh(m_Scene, i % 2 == 0 ? PrimitiveMesh::Box : PrimitiveMesh::Sphere,
+                         {0.0f, 0.0f, 30.0f - 2.5f * static_cast<float>(i)}, glm::vec3(0.5f),
+                         glm::vec4(1.0f));
+    }
+    Testing::AddMesh(m_Scene, PrimitiveMesh::Cylinder, {0.0f, 0.0f, 40.0f}, glm::vec3(0.5f),
+                     glm::vec4(1.0f));
+    const Engine::CameraPass& pass = Build().passes.at(0);
+    ASSERT_EQ(pass.opaque.size(), 3u);
+    auto distance = [&](std::uint32_t instance) {
+        return glm::distance(glm::vec3(pass.instances.at(instance).model[3]), eye);
+    };
+    float previousNearest = 0.0f;
+    for (const Engine::MeshBatch& batch : pass.opaque) {
+        for (std::uint32_t i = batch.first + 1; i < batch.first + batch.count; ++i) {
+            EXPECT_LT(distance(i - 1), distance(i));
+        }
+        EXPECT_LE(previousNearest, distance(batch.first));
+        previousNearest = distance(batch.first);
+    }
+    EXPECT_EQ(pass.opaque.back().mesh, PrimitiveMesh::Cylinder);
+}
+
 TEST_F(RenderScene, WhatTheCameraCannotSeeIsLeftOut) {
     Testing::AddCamera(m_Scene, {0.0f, 1.0f, 0.0f}, {0.0f, 1.0f, 10.0f}, glm::vec4(1.0f));
     Testing::AddMesh(m_Scene, PrimitiveMesh::Box, {0.0f, 1.0f, 10.0f}, glm::vec3(1.0f),
@@ -278,7 +305,9 @@ TEST_F(RenderScene, TheShadowMapCoversWhatTheCameraLooksAt) {
             << point.x << " " << point.y << " " << point.z;
     }
     // With shadows off the sun still lights, but no shadow map is set up.
-    Engine::Renderer::Of(m_Scene).SetShadows(false);
+    Engine::RenderQuality quality;
+    quality.shadows = Engine::ShadowQuality::Off;
+    Engine::Renderer::Of(m_Scene).SetQuality(quality);
     EXPECT_EQ(Build().passes.at(0).shadowMatrix, glm::mat4(1.0f));
     (void)camera;
 }

@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtx/string_cast.hpp>
 
+#include <map>
+
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "tests/engine/render/GlTestWindow.hpp"
@@ -62,6 +64,12 @@ class RenderPixelsTest : public Testing::GlTest {
             Testing::AddMesh(scene, PrimitiveMesh::Box, {0.0f, 0.5f, 0.0f}, glm::vec3(1.0f), kRed);
     }
 
+    void SetShadows(Engine::ShadowQuality shadows) {
+        Engine::RenderQuality quality = GetRenderer().Quality();
+        quality.shadows = shadows;
+        GetRenderer().SetQuality(quality);
+    }
+
     Engine::Light* m_Sun = nullptr;
     Engine::MeshRenderer* m_Box = nullptr;
 };
@@ -105,7 +113,7 @@ TEST_F(RenderPixelsTest, TheSunCastsAShadowOnlyWhenShadowsAreOn) {
     GetRenderer().DrawDebugText(0.0f, 0.0f, " ");
     auto first = Frame();
     auto shadowed = Frame();
-    GetRenderer().SetShadows(false);
+    SetShadows(Engine::ShadowQuality::Off);
     auto plain = Frame();
     ASSERT_NE(first, nullptr);
     ASSERT_NE(plain, nullptr);
@@ -122,8 +130,11 @@ TEST_F(RenderPixelsTest, TheSunCastsAShadowOnlyWhenShadowsAreOn) {
     };
     EXPECT_GT(darkerPixels(*first), 120);
     EXPECT_GT(darkerPixels(*shadowed), 120);
+    // Hard shadows darken the same ground.
+    SetShadows(Engine::ShadowQuality::Hard);
+    EXPECT_GT(darkerPixels(*Frame()), 120);
     // A light that may not cast shadows casts none.
-    GetRenderer().SetShadows(true);
+    SetShadows(Engine::ShadowQuality::Soft);
     m_Sun->SetShadows(false);
     auto unlit = Frame();
     EXPECT_EQ(darkerPixels(*unlit), 0);
@@ -235,7 +246,7 @@ TEST_F(RenderPixelsTest, InstancedBoxesCostOneDrawCallPerMeshAndTexture) {
                          {static_cast<float>(i % 40) - 20.0f, 0.2f, static_cast<float>(i / 40)},
                          glm::vec3(0.3f), {0.1f, 0.2f, 0.9f, 1.0f});
     }
-    GetRenderer().SetShadows(false);
+    SetShadows(Engine::ShadowQuality::Off);
     auto image = Frame();
     ASSERT_NE(image, nullptr);
     // Ground, the red box and the 2000 blue boxes: planes in one call, boxes in another.
@@ -256,10 +267,114 @@ TEST_F(RenderPixelsTest, TheShadersAlsoBuildAsGlslEs) {
     }
     ASSERT_NE(backend, nullptr) << error;
     GetRenderer().SetBackend(std::move(backend));
-    auto image = Frame();
-    ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(Near(Rgb(*image, kWidth / 2, 3), kSky));
-    EXPECT_TRUE(Reddish(Rgb(*image, kWidth / 2, kHeight / 2)));
+    // Every form of the mesh shader: each shadow quality, without and with a local light.
+    Testing::LogCapture log;
+    for (bool localLight : {false, true}) {
+        if (localLight) {
+            Engine::SceneObject* lamp = GetScene().CreateObject("Lamp");
+            lamp->GetTransform().SetPosition({0.0f, 2.0f, -1.0f});
+            auto* light = lamp->AddComponent<Engine::Light>();
+            light->SetType(Engine::LightType::Point);
+            light->SetColor({0.0f, 0.0f, 1.0f, 1.0f});
+        }
+        for (auto shadows : {Engine::ShadowQuality::Off, Engine::ShadowQuality::Hard,
+                             Engine::ShadowQuality::Soft}) {
+            SetShadows(shadows);
+            auto image = Frame();
+            ASSERT_NE(image, nullptr);
+            EXPECT_TRUE(Near(Rgb(*image, kWidth / 2, 3), kSky));
+            EXPECT_TRUE(Reddish(Rgb(*image, kWidth / 2, kHeight / 2)) || localLight);
+        }
+    }
+    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+}
+
+// Whether a pixel is neither the box's colour nor the ground's nor the sky's, as along the
+// box's edges when they are anti-aliased.
+int BlendedEdgePixels(const Engine::Image& image, const Engine::Image& reference) {
+    int blended = 0;
+    for (int y = 1; y < image.Height() - 1; ++y) {
+        for (int x = 1; x < image.Width() - 1; ++x) {
+            // Only where the un-smoothed picture has an edge.
+            if (Reddish(Rgb(reference, x, y)) == Reddish(Rgb(reference, x - 1, y))) {
+                continue;
+            }
+            const glm::ivec3 c = Rgb(image, x, y);
+            const glm::ivec3 left = Rgb(image, x - 1, y);
+            const glm::ivec3 right = Rgb(image, x + 1, y);
+            blended += c != left && c != right ? 1 : 0;
+        }
+    }
+    return blended;
+}
+
+TEST_F(RenderPixelsTest, AntiAliasingAndRenderScaleKeepThePictureAndTheTextSharp) {
+    auto WhiteTextPixels = [](const Engine::Image& image) {
+        int white = 0;
+        for (int y = kHeight - 24; y < kHeight; ++y) {
+            for (int x = 0; x < 100; ++x) {
+                white += Rgb(image, x, y) == glm::ivec3(255) ? 1 : 0;
+            }
+        }
+        return white;
+    };
+    SetShadows(Engine::ShadowQuality::Off);
+    GetRenderer().DrawDebugText(4.0f, kHeight - 24.0f, "Distance");
+    auto plain = Frame();
+    ASSERT_NE(plain, nullptr);
+    const int plainWhite = WhiteTextPixels(*plain);
+    EXPECT_GT(plainWhite, 10);
+    struct Case {
+        int antiAliasing;
+        float renderScale;
+    };
+    for (const Case& c : {Case{4, 1.0f}, Case{0, 0.5f}, Case{4, 0.5f}, Case{0, 1.0f}}) {
+        SCOPED_TRACE(testing::Message() << c.antiAliasing << "x, scale " << c.renderScale);
+        Engine::RenderQuality quality = GetRenderer().Quality();
+        quality.antiAliasing = c.antiAliasing;
+        quality.renderScale = c.renderScale;
+        GetRenderer().SetQuality(quality);
+        GetRenderer().DrawDebugText(4.0f, kHeight - 24.0f, "Distance");
+        auto image = Frame();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->Width(), kWidth);
+        EXPECT_TRUE(Near(Rgb(*image, kWidth / 2, 3), kSky));
+        EXPECT_TRUE(Reddish(Rgb(*image, kWidth / 2, kHeight / 2)));
+        const int red = CountPixels(*image, Reddish);
+        const int plainRed = CountPixels(*plain, Reddish);
+        EXPECT_NEAR(red, plainRed, plainRed / 8);
+        // Text is drawn at the surface's own size: the same white pixels, whatever the scale.
+        EXPECT_EQ(WhiteTextPixels(*image), plainWhite);
+        if (c.antiAliasing > 0 && c.renderScale == 1.0f) {
+            EXPECT_GT(BlendedEdgePixels(*image, *plain), 10);
+        }
+        if (c.antiAliasing == 0 && c.renderScale == 1.0f) {
+            EXPECT_EQ(BlendedEdgePixels(*image, *plain), 0);
+        }
+    }
+}
+
+TEST_F(RenderPixelsTest, SoftShadowsHaveAPenumbraAndHardOnesNone) {
+    auto shades = [&](Engine::ShadowQuality shadows) {
+        SetShadows(shadows);
+        auto image = Frame();
+        // The ground's shades right of the box, where its shadow falls.
+        std::map<int, int> counts;
+        for (int y = kHeight / 2; y < kHeight * 2 / 3; ++y) {
+            for (int x = kWidth / 2; x < kWidth * 3 / 4; ++x) {
+                const glm::ivec3 c = Rgb(*image, x, y);
+                if (!Reddish(c)) {
+                    ++counts[c.r + c.g + c.b];
+                }
+            }
+        }
+        return counts.size();
+    };
+    const std::size_t hard = shades(Engine::ShadowQuality::Hard);
+    const std::size_t soft = shades(Engine::ShadowQuality::Soft);
+    // Hard: lit ground and shadowed ground; soft: the shades between them as well.
+    EXPECT_LE(hard, 3u);
+    EXPECT_GE(soft, hard + 3);
 }
 
 }  // namespace

@@ -220,6 +220,41 @@ TEST_F(SdlInputTest, LosingFocusReleasesEverythingAndClosingQuits) {
     EXPECT_TRUE(Poll().quit);
 }
 
+TEST_F(SdlInputTest, WithoutRunningInTheBackgroundPollWaitsForTheFocusToComeBack) {
+    auto windowEvent = [this](SDL_WindowEventID id) {
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = static_cast<Uint8>(id);
+        Push(event);
+    };
+    // Running in the background: the frame goes on while the window is away.
+    windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+    Key(SDL_SCANCODE_X, true);
+    Poll();
+    EXPECT_TRUE(m_Input->InBackground());
+    EXPECT_TRUE(Held(Engine::Key::X));
+    windowEvent(SDL_WINDOWEVENT_RESTORED);
+    Poll();
+    EXPECT_FALSE(m_Input->InBackground());
+
+    // Not running in the background: the poll goes on reading events until the focus is
+    // back, so the key pressed after it is seen in the same frame.
+    m_Input->SetRunInBackground(false);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    Key(SDL_SCANCODE_Y, true);
+    windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    Poll();
+    EXPECT_FALSE(m_Input->InBackground());
+    EXPECT_TRUE(Held(Engine::Key::Y));
+    EXPECT_FALSE(Held(Engine::Key::X)) << "losing the focus released it";
+    // Closing the window ends the wait too.
+    windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    Push(quit);
+    EXPECT_TRUE(Poll().quit);
+}
+
 TEST_F(SdlInputTest, F12AsksForOneScreenshotPerPress) {
     int shots = 0;
     m_Input->SetScreenshotHandler([&] { ++shots; });

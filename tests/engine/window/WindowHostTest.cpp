@@ -121,6 +121,57 @@ TEST_F(WindowHostTest, ClosingTheHostLeavesTheSceneRunningHeadless) {
     EXPECT_EQ(Engine::Renderer::Of(m_Scene).LastStats().instances, 1u);
 }
 
+TEST_F(WindowHostTest, TheRunSettingsReachTheRendererWhenTheyChange) {
+    Engine::Application application(m_Scene);
+    m_Host->Follow(application);
+    const bool software = Engine::Renderer::Of(m_Scene).Backend().SoftwareRasteriser();
+    for (int shadows : {0, 1, 2}) {
+        Engine::RunSettings settings;
+        settings.verticalSync = false;
+        settings.antiAliasing = 4;
+        settings.shadowQuality = shadows;
+        application.SetRunSettings(settings);
+        EXPECT_EQ(Engine::Renderer::Of(m_Scene).Quality(),
+                  Engine::WindowHost::QualityFor(settings, software));
+        m_Scene.Frame(1.0f / 30.0f);
+    }
+    m_Host->SetQualityChoice(Engine::WindowHost::QualityChoice::Full);
+    EXPECT_EQ(Engine::Renderer::Of(m_Scene).Quality().antiAliasing, 4);
+    EXPECT_EQ(Engine::Renderer::Of(m_Scene).Quality().shadows, Engine::ShadowQuality::Soft);
+}
+
+TEST(WindowQuality, ASoftwareRasteriserGetsTheCheapPictureUnlessTheFullOneIsAskedFor) {
+    using Choice = Engine::WindowHost::QualityChoice;
+    Engine::RunSettings soft;
+    soft.antiAliasing = 4;
+    soft.shadowQuality = 2;
+    Engine::RunSettings none = soft;
+    none.shadowQuality = 0;
+    struct Case {
+        Engine::RunSettings settings;
+        bool software;
+        Choice choice;
+        int antiAliasing;
+        Engine::ShadowQuality shadows;
+        int shadowMapSize;
+    };
+    const Case cases[] = {
+        {soft, false, Choice::Auto, 4, Engine::ShadowQuality::Soft, 2048},
+        {soft, true, Choice::Auto, 0, Engine::ShadowQuality::Hard, 1024},
+        {soft, true, Choice::Full, 4, Engine::ShadowQuality::Soft, 2048},
+        {soft, false, Choice::Cheap, 0, Engine::ShadowQuality::Hard, 1024},
+        {none, true, Choice::Auto, 0, Engine::ShadowQuality::Off, 1024},
+        {none, false, Choice::Auto, 4, Engine::ShadowQuality::Off, 2048},
+    };
+    for (const Case& c : cases) {
+        const Engine::RenderQuality quality =
+            Engine::WindowHost::QualityFor(c.settings, c.software, c.choice);
+        EXPECT_EQ(quality.antiAliasing, c.antiAliasing);
+        EXPECT_EQ(quality.shadows, c.shadows);
+        EXPECT_EQ(quality.shadowMapSize, c.shadowMapSize);
+    }
+}
+
 TEST(WindowWithoutDisplay, OpeningIsRefusedWithAReasonUnlessOffscreenIsAllowed) {
     if (SDL_WasInit(SDL_INIT_VIDEO) != 0) {
         GTEST_SKIP() << "a window opened earlier in this process keeps its video driver; CTest "

@@ -58,6 +58,33 @@ TEST(SettingRunSettings, ConfiguredValuesReachTheEngineWhenCreated) {
     EXPECT_EQ(setting->AntiAliasing(), 2);
     EXPECT_EQ(setting->ShadowQuality(), SettingComponent::ShadowQualityLevel::HardOnly);
     EXPECT_TRUE(setting->RunInBackground());
+    EXPECT_EQ(application.GetRunSettings().antiAliasing, 2);
+    EXPECT_EQ(application.GetRunSettings().shadowQuality, 1);
+    EXPECT_FALSE(application.GetRunSettings().verticalSync) << "a sync count of 0 is no sync";
+}
+
+TEST(SettingRunSettings, EveryWindowSettingReachesTheEngineWhenItChanges) {
+    Engine::Scene scene;
+    Engine::Application application(scene);
+    auto* setting = scene.CreateObject("Setting")->AddComponent<SettingComponent>();
+    std::vector<Engine::RunSettings> heard;
+    application.SetRunSettingsListener(
+        [&heard](const Engine::RunSettings& settings) { heard.push_back(settings); });
+    setting->SetRunInBackground(false);
+    setting->SetNeverSleep(false);
+    setting->SetSyncCount(1);
+    setting->SetAntiAliasing(8);
+    setting->SetShadowQuality(SettingComponent::ShadowQualityLevel::Disable);
+    // The same value again changes nothing.
+    setting->SetAntiAliasing(8);
+    ASSERT_EQ(heard.size(), 5u);
+    const Engine::RunSettings& last = heard.back();
+    EXPECT_FALSE(last.runInBackground);
+    EXPECT_FALSE(last.neverSleep);
+    EXPECT_TRUE(last.verticalSync);
+    EXPECT_EQ(last.antiAliasing, 8);
+    EXPECT_EQ(last.shadowQuality, 0);
+    EXPECT_EQ(application.GetRunSettings(), last);
 }
 
 TEST_F(SettingTest, DefaultsAreThirtyFramesAtNormalSpeed) {
