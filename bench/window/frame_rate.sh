@@ -47,7 +47,7 @@ least() { sort -g | head -n 1; }
 round=() empty=() gears=() first=() bare_first=()
 for ((i = 1; i <= runs; i++)); do
     rm -rf "$work/data"
-    out=$(software timeout 25 "$game" --autoplay 1 --fps --frame-rate 1000 --seed 1 \
+    out=$(software timeout -k 3 25 "$game" --autoplay 1 --fps --frame-rate 1000 --seed 1 \
         --data-dir "$work/data" || true)
     round+=("$(mean_fps <<<"$out")")
     first+=("$(first_frame <<<"$out")")
