@@ -52,7 +52,9 @@ constexpr float kFinishRequestsSeconds = 5.0f;
 int PlayAndFinish(const Skarden::CommandLine& line) {
     // A player at a window hears the game; headless runs and screenshots keep silent time.
     const bool heard = !line.headless && !line.screenshot && Engine::WindowHost::DisplayAvailable();
-    Skarden::GameSession session(heard ? "auto" : "null");
+    Skarden::Backends backends;
+    backends.audio = heard ? "auto" : "null";
+    Skarden::GameSession session(backends);
     const int result = Play(line, session);
     if (RecordRefused()) {
         return kExitRecordUnusable;

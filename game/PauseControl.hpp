@@ -8,6 +8,7 @@ namespace Skarden {
 // resumes it, through the hub's Pause and Resume.
 class PauseControl : public Engine::SceneSystem {
   public:
+    Engine::SystemOrder Order() const override { return Engine::SystemOrder::Controls; }
     void BeginFrame(Engine::Scene& scene) override;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/assets/Template.hpp"
 #include "engine/audio/AudioDevice.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/net/HttpClient.hpp"
 #include "engine/physics/PhysicsComponents.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/RenderAnimation.hpp"
@@ -34,17 +35,17 @@ void RegisterAllComponents() {
     RegisterWorldComponents();
 }
 
-GameSession::GameSession(const std::string& audioBackend) {
+GameSession::GameSession(const Backends& backends) {
     m_Scene.MakeCurrent();
+    // Each steps at its place in Engine::SystemOrder, whatever the order here.
     m_Scene.AddSystem<Engine::Input>(&m_Input);
-    // After the input, so it sees this frame's keys.
     m_Scene.AddSystem<PauseControl>();
     m_Scene.AddSystem<InterfaceKeys>();
-    // Physics before the objects that use it.
-    m_Scene.AddSystem<Engine::PhysicsWorld>("bullet");
+    m_Scene.AddSystem<Engine::PhysicsWorld>(backends.physics);
     Engine::Tweens::Of(m_Scene);
     Engine::Animators::Of(m_Scene);
-    m_Scene.AddSystem<Engine::AudioDevice>(audioBackend);
+    m_Scene.AddSystem<Engine::AudioDevice>(backends.audio);
+    m_Scene.AddSystem<Engine::HttpClient>(Engine::CreateHttpTransport(backends.http));
     // Made before the scene is built, so that the scene's run settings (the target frame
     // rate) reach it when their component is created.
     m_Application = std::make_unique<Engine::Application>(m_Scene);

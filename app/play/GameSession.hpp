@@ -14,13 +14,24 @@ namespace Skarden {
 // game's own. Called once at start-up, before any scene is loaded.
 void RegisterAllComponents();
 
-// One running game without a window: the scene with its services (physics on Bullet, tweens,
-// animators, null audio, input from a script), driven frame by frame by an Application.
+// The backends of a session's services, by name; the one place where they are chosen.
+struct Backends {
+    // "bullet", or "null" (nothing moves by itself).
+    std::string physics = "bullet";
+    // "null" keeps time without a device (headless runs, tests), "auto" plays on the sound
+    // card when one opens, "openal" insists on it.
+    std::string audio = "null";
+    // "curl", or "null" (no network: every request fails at once).
+    std::string http = "curl";
+};
+
+// One running game without a window: the scene with its services (input from a script, the
+// pause control, physics, tweens, animators, audio, HTTP), driven frame by frame by an
+// Application. The program and the tests build their game through it. The renderer is the
+// null one until a window gives it OpenGL.
 class GameSession {
   public:
-    // Sound goes to the named audio backend: "null" keeps time without a device (headless
-    // runs, tests), "auto" plays on the sound card when one opens.
-    explicit GameSession(const std::string& audioBackend = "null");
+    explicit GameSession(const Backends& backends = {});
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;

@@ -11,6 +11,7 @@ namespace Skarden {
 // in a dialog whether to quit (Yes ends the program).
 class InterfaceKeys : public Engine::SceneSystem {
   public:
+    Engine::SystemOrder Order() const override { return Engine::SystemOrder::Controls; }
     void BeginFrame(Engine::Scene& scene) override;
 
   private:

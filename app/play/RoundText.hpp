@@ -11,6 +11,7 @@ namespace Skarden {
 // "DebugCanvas/SafeArea/Round" and ".../Hint" in the interface language.
 class RoundText : public Engine::SceneSystem {
   public:
+    Engine::SystemOrder Order() const override { return Engine::SystemOrder::Overlay; }
     void Animate(Engine::Scene& scene) override;
 
   private:

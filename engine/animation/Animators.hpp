@@ -22,6 +22,7 @@ class Animated {
 // enabled. Members join when enabled and leave when disabled. Main thread only.
 class Animators final : public SceneSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Animators; }
     // The scene's animation service, added to the scene when it has none yet.
     static Animators& Of(Scene& scene);
 

@@ -21,6 +21,7 @@ class AudioListener;
 //   scene.AddSystem<Engine::AudioDevice>("null");
 class AudioDevice : public SceneSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Audio; }
     // The "auto" backend: OpenAL when a device opens, else null.
     AudioDevice();
     // A backend by name (see CreateAudioBackend); null when "openal" cannot open.

@@ -77,6 +77,7 @@ class InputSource {
 // "up" mean the state changed at the start of this frame.
 class Input : public SceneSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Input; }
     explicit Input(InputSource* source = nullptr);
     ~Input() override;
 

@@ -30,6 +30,7 @@ struct HttpSettings {
 //   Engine::HttpClient::Of(scene).Post(url, form, [](const Engine::HttpRequest& request) {...});
 class HttpClient final : public SceneSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Net; }
     using Completion = std::function<void(const HttpRequest& request)>;
 
     // The scene's client, added (on libcurl) when it has none yet.

@@ -36,5 +36,8 @@ class HttpTransport {
 
 // The libcurl transport (multi interface).
 std::unique_ptr<HttpTransport> CreateCurlTransport();
+// A transport by name: "curl", or "null" (no network: every request fails at once). An unknown
+// name is an error line and the null transport.
+std::unique_ptr<HttpTransport> CreateHttpTransport(std::string_view name);
 
 }  // namespace Engine

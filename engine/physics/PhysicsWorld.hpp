@@ -21,6 +21,7 @@ class RigidBody;
 // world of their scene when they become active: add the world before them.
 class PhysicsWorld final : public SceneSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Physics; }
     explicit PhysicsWorld(std::string_view backend = "bullet");
     ~PhysicsWorld() override;
     PhysicsWorld(const PhysicsWorld&) = delete;

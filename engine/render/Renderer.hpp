@@ -38,6 +38,7 @@ class SpriteLayer {
 //   Renderer::Of(scene).SetBackend(CreateGlRenderBackend(window, error));
 class Renderer final : public SceneSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Renderer; }
     // Debug text is drawn this many pixels high.
     static constexpr float kDebugTextHeight = 18.0f;
 

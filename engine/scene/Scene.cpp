@@ -227,11 +227,23 @@ void Scene::RunFixedSteps() {
         ++steps;
         m_Time.m_InFixedStep = true;
         ForEachLiveComponent([](Component& component) { component.OnFixedStep(); });
+        JoinNewSystems();
         for (std::size_t i = 0; i < m_Systems.size(); ++i) {
             m_Systems[i]->FixedStep(*this);
         }
         m_Time.m_InFixedStep = false;
     }
+}
+
+void Scene::JoinNewSystems() {
+    for (auto& system : m_NewSystems) {
+        const SystemOrder order = system->Order();
+        auto place = std::upper_bound(
+            m_Systems.begin(), m_Systems.end(), order,
+            [](SystemOrder value, const auto& other) { return value < other->Order(); });
+        m_Systems.insert(place, std::move(system));
+    }
+    m_NewSystems.clear();
 }
 
 void Scene::Frame(float unscaledDeltaTime) {
@@ -244,6 +256,7 @@ void Scene::Frame(float unscaledDeltaTime) {
     m_Time.m_DeltaTime = std::min(unscaledDeltaTime, Time::kMaximumDeltaTime) * m_Time.m_TimeScale;
     m_Time.m_Time += static_cast<double>(m_Time.m_DeltaTime);
 
+    JoinNewSystems();
     for (std::size_t i = 0; i < m_Systems.size(); ++i) {
         m_Systems[i]->BeginFrame(*this);
     }
@@ -252,10 +265,12 @@ void Scene::Frame(float unscaledDeltaTime) {
     RunPendingStarts();
     ForEachLiveComponent([](Component& component) { component.OnFrame(); });
     m_Tasks.ResumeFrameWaiters();
+    JoinNewSystems();
     for (std::size_t i = 0; i < m_Systems.size(); ++i) {
         m_Systems[i]->Animate(*this);
     }
     ForEachLiveComponent([](Component& component) { component.OnLateFrame(); });
+    JoinNewSystems();
     for (std::size_t i = 0; i < m_Systems.size(); ++i) {
         m_Systems[i]->Draw(*this);
     }

@@ -15,9 +15,26 @@ class Scene;
 
 // A service that takes part in the frame (input, physics, tweens, drawing). Every service has
 // a form that needs no window or device, so a scene runs the same way headless and in a window.
+// Where a service steps within every phase of the frame, lowest first (services of one order
+// step in the order they were added). Stated here, in one list, so that the order never
+// depends on which service some content happened to create first.
+enum class SystemOrder : int {
+    Input = 0,       // reads the frame's keys, pointer and controllers
+    Controls = 10,   // game controls that act on this frame's keys (pause)
+    Physics = 20,    // the rigid-body world
+    Tweens = 30,     // tweens, also those running in fixed steps
+    Animators = 40,  // animators and camera paths
+    Audio = 50,      // the sound clock and the listener
+    Overlay = 60,    // texts written over the picture each frame
+    Renderer = 70,   // the picture
+    Ui = 80,         // pointer routing and the UI's sprites
+    Net = 90,        // HTTP completions
+};
+
 class SceneSystem {
   public:
     virtual ~SceneSystem() = default;
+    virtual SystemOrder Order() const = 0;
     // Before anything else in the frame: input is read here.
     virtual void BeginFrame(Scene&) {}
     // After the components' fixed steps: the physics world steps and reports contacts here.
@@ -75,19 +92,22 @@ class Scene {
     const Time& GetTime() const { return m_Time; }
     TaskScheduler& Tasks() { return m_Tasks; }
 
-    // Services are owned by the scene and step in the order they were added.
+    // Services are owned by the scene and step by their Order(). One added while a phase runs
+    // (a service made on first use) joins from the next phase on.
     template <class S, class... Args>
     S& AddSystem(Args&&... args) {
         auto system = std::make_unique<S>(std::forward<Args>(args)...);
         S& reference = *system;
-        m_Systems.push_back(std::move(system));
+        m_NewSystems.push_back(std::move(system));
         return reference;
     }
     template <class S>
     S* GetSystem() const {
-        for (const auto& system : m_Systems) {
-            if (auto* found = dynamic_cast<S*>(system.get()); found != nullptr) {
-                return found;
+        for (const auto* list : {&m_Systems, &m_NewSystems}) {
+            for (const auto& system : *list) {
+                if (auto* found = dynamic_cast<S*>(system.get()); found != nullptr) {
+                    return found;
+                }
             }
         }
         return nullptr;
@@ -110,6 +130,8 @@ class Scene {
     void Activate(SceneObject& object);
     void Deactivate(SceneObject& object);
     void MarkDestroyed(SceneObject& object);
+    // Place the services added since the last phase by their order.
+    void JoinNewSystems();
     void RunPendingStarts();
     void RunFixedSteps();
     void ProcessDestruction();
@@ -119,6 +141,7 @@ class Scene {
 
     Time m_Time;
     std::vector<std::unique_ptr<SceneSystem>> m_Systems;
+    std::vector<std::unique_ptr<SceneSystem>> m_NewSystems;
     TaskScheduler m_Tasks;
     std::vector<std::unique_ptr<SceneObject>> m_Roots;
     // Every component in creation order, for the per-frame steps.

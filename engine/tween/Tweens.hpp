@@ -46,6 +46,7 @@ struct PathOptions {
 // their target is active; pause them where that matters. Main thread only.
 class Tweens final : public SceneSystem {
   public:
+    SystemOrder Order() const override { return SystemOrder::Tweens; }
     Tweens() = default;
     ~Tweens() override;
     Tweens(const Tweens&) = delete;

@@ -25,6 +25,7 @@ class Selectable;
 // Added by the first canvas or widget that needs it; add it after the input system.
 class UiSystem final : public SceneSystem, public SpriteLayer {
   public:
+    SystemOrder Order() const override { return SystemOrder::Ui; }
     // A press that moves this many pixels becomes a drag.
     static constexpr float kDragThreshold = 6.0f;
 

@@ -213,6 +213,23 @@ TEST_F(HttpClientTest, FailuresCompleteOnceWithAnErrorNamingTheRequest) {
     }
 }
 
+TEST(HttpTransport, TheNullOneAnswersEveryRequestInTheNextFrameWithNoNetwork) {
+    for (const char* name : {"null", "wifi"}) {
+        SCOPED_TRACE(name);
+        Engine::Scene scene;
+        auto& client = scene.AddSystem<Engine::HttpClient>(Engine::CreateHttpTransport(name));
+        int calls = 0;
+        auto request = client.Post("http://127.0.0.1:9/uploadData", Form({{"a", "1"}}),
+                                   [&calls](const Engine::HttpRequest&) { ++calls; });
+        EXPECT_EQ(calls, 0);
+        Testing::RunFrames(scene, 3);
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(request->IsNetworkError());
+        EXPECT_NE(request->Error().find("no network"), std::string::npos) << request->Error();
+    }
+    EXPECT_EQ(Engine::CreateHttpTransport("curl")->Name(), "curl");
+}
+
 TEST_F(HttpClientTest, RequestTimeOutOverridesTheClientDefault) {
     LoopbackServer server(LoopbackServer::Behaviour::Stall);
     Engine::HttpRequest request = Engine::HttpRequest::Get(server.Url() + "/serverTime");

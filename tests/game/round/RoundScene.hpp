@@ -3,61 +3,36 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include "engine/animation/Animators.hpp"
-#include "engine/assets/Assets.hpp"
-#include "engine/assets/Template.hpp"
-#include "engine/audio/AudioDevice.hpp"
+#include "app/play/GameSession.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/ScriptedInput.hpp"
-#include "engine/physics/PhysicsComponents.hpp"
-#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
-#include "engine/render/RenderComponents.hpp"
 #include "engine/scene/Scene.hpp"
-#include "engine/tween/Tweens.hpp"
-#include "engine/ui/UiComponents.hpp"
 #include "framework/services/SettingComponent.hpp"
-#include "game/GameComponents.hpp"
-#include "game/lobby/LobbyComponents.hpp"
-#include "game/round/CarBodyComponents.hpp"
 #include "game/round/CarControl.hpp"
 #include "game/round/CentralControlComponent.hpp"
-#include "game/round/RoundComponents.hpp"
-#include "game/world/WorldComponents.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace Testing {
 
-// The real main scene in the real frame loop, headless, with a fresh data folder and input
-// from a script: the way a round runs in the game, minus the window.
+// The real main scene in the real frame loop, built by the program's own session, headless,
+// with a fresh data folder, no network and input from a script: the way a round runs in the
+// game, minus the window.
 class RoundScene : public ::testing::Test {
   protected:
     static constexpr float kStep = 1.0f / 30.0f;
 
     RoundScene() {
-        Engine::RegisterPhysicsComponents();
-        Engine::RegisterRenderComponents();
-        Engine::RegisterUiComponents();
-        Skarden::RegisterGameComponents();
-        Skarden::RegisterLobbyComponents();
-        Skarden::RegisterRoundComponents();
-        Skarden::RegisterCarBodyComponents();
-        Skarden::RegisterWorldComponents();
+        Skarden::RegisterAllComponents();
         Engine::DataFolder::Use(data.Path());
-        scene.MakeCurrent();
-        scene.AddSystem<Engine::Input>(&input);
-        scene.AddSystem<Engine::PhysicsWorld>("bullet");
-        Engine::Tweens::Of(scene);
-        Engine::Animators::Of(scene);
-        scene.AddSystem<Engine::AudioDevice>("null");
-        auto main = Engine::Assets::LoadTemplate("Scenes/Main");
-        EXPECT_NE(main, nullptr);
-        EXPECT_EQ(main->InstantiateScene(scene), 0);
+        std::string error;
+        EXPECT_TRUE(session.Load("Scenes/Main", error)) << error;
         for (auto* settings : scene.FindComponents<QuorvelFramework::Runtime::SettingComponent>()) {
             settings->UseStore(store);
         }
@@ -66,9 +41,8 @@ class RoundScene : public ::testing::Test {
         // The hub and the round owner run their start-up in the first frame.
         Frame();
     }
-    ~RoundScene() override { scene.Clear(); }
 
-    void Frame(float step = kStep) { scene.Frame(step); }
+    void Frame(float step = kStep) { session.App().Step(step); }
     // Run frames until the condition holds; false when it did not within `seconds`.
     bool RunUntil(const std::function<bool()>& condition, float seconds = 120.0f) {
         for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
@@ -101,8 +75,10 @@ class RoundScene : public ::testing::Test {
 
     TempDir data;
     Engine::Preferences store{data / "preferences.json"};
-    Engine::ScriptedInput input;
-    Engine::Scene scene;
+    Skarden::GameSession session{
+        Skarden::Backends{.physics = "bullet", .audio = "null", .http = "null"}};
+    Engine::Scene& scene = session.Scene();
+    Engine::ScriptedInput& input = session.Input();
     Skarden::CentralControlComponent* central = nullptr;
     Skarden::CarControl* car = nullptr;
 };
