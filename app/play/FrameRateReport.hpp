@@ -15,6 +15,7 @@ class FrameRateReport : public Engine::SceneSystem {
     using Clock = std::chrono::steady_clock;
 
     explicit FrameRateReport(Clock::time_point programStart) : m_ProgramStart(programStart) {}
+    Engine::SystemOrder Order() const override { return Engine::SystemOrder::Overlay; }
 
     // Frames per second over the last whole second (0 before the first one).
     float FramesPerSecond() const { return m_FramesPerSecond; }
