@@ -5,6 +5,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -224,10 +225,18 @@ class HttpListener::Impl {
         Watch(ListenId, m_ListenFd, EPOLLIN, EPOLL_CTL_ADD);
         Watch(WakeId, m_WakeFd, EPOLLIN, EPOLL_CTL_ADD);
         const std::size_t workers = std::max<std::size_t>(1, m_Limits.workers);
+        // Named for top -H and debuggers: "game-events", "game-work" and so on.
+        const std::string prefix = m_Name.substr(0, m_Name.find(' '));
         for (std::size_t i = 0; i < workers; ++i) {
-            m_Workers.emplace_back([this] { Work(); });
+            m_Workers.emplace_back([this, prefix] {
+                ::pthread_setname_np(::pthread_self(), (prefix + "-work").substr(0, 15).c_str());
+                Work();
+            });
         }
-        m_Loop = std::thread([this] { Loop(); });
+        m_Loop = std::thread([this, prefix] {
+            ::pthread_setname_np(::pthread_self(), (prefix + "-events").substr(0, 15).c_str());
+            Loop();
+        });
         Engine::Log::Info(m_Name + " listening on " + address.host + ":" + std::to_string(m_Port));
     }
 
