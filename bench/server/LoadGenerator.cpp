@@ -1,6 +1,6 @@
 // Load generator for skarden-server: starts the server in this process on loopback, sends a
-// fixed number of upload and ranking requests over N kept-alive connections (one client thread
-// each), and compares the rates with baselines run in the same process:
+// fixed number of upload and ranking requests over N kept-alive connections (driven by one
+// evented client thread), and compares the rates with baselines run in the same process:
 //   ranking: the naive queries a plain server would run per request (the top 49 sorted, and the
 //            asker's rank counted) over a table without the ranking index and over one with it;
 //   upload:  the same upsert straight through SQLite, autocommit, one connection, no flush per
@@ -10,16 +10,19 @@
 //   bench_server_load [--connections N] [--requests M] [--players P] [--slow S] [--workers W]
 #include <arpa/inet.h>
 #include <hiredis/hiredis.h>
-#include <httplib.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sqlite3.h>
+#include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -262,6 +265,134 @@ struct ServerRun {
     Measure ranking;
 };
 
+// A form POST as bytes on the wire.
+std::string FormRequest(const std::string& path, const std::string& body) {
+    return "POST " + path +
+           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+           "application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string UrlEncoded(const std::string& text) {
+    static const char* Hex = "0123456789ABCDEF";
+    std::string encoded;
+    for (const char raw : text) {
+        const auto c = static_cast<unsigned char>(raw);
+        if (std::isalnum(c) != 0 || c == '-' || c == '_' || c == '.') {
+            encoded += raw;
+        } else {
+            encoded += '%';
+            encoded += Hex[c >> 4];
+            encoded += Hex[c & 15];
+        }
+    }
+    return encoded;
+}
+
+// Closed-loop load from one thread over kept-alive sockets: each connection sends its next
+// request as soon as its answer is in. Cheap enough per request that the server, not the
+// client, sets the pace.
+Measure EventedLoad(int port, int connections, int requests,
+                    const std::function<std::string(int, int)>& request) {
+    struct Client {
+        int fd = -1;
+        int sent = 0;
+        std::string input;
+        Clock::time_point started;
+    };
+    const int poller = ::epoll_create1(EPOLL_CLOEXEC);
+    std::vector<Client> clients(static_cast<std::size_t>(connections));
+    std::vector<double> latencies;
+    latencies.reserve(static_cast<std::size_t>(connections) * static_cast<std::size_t>(requests));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const auto sendNext = [&](int c) {
+        Client& client = clients[static_cast<std::size_t>(c)];
+        const std::string bytes = request(c, client.sent++);
+        client.started = Clock::now();
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t count =
+                ::send(client.fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+            if (count <= 0) {
+                throw std::runtime_error("a request could not be sent during the load run");
+            }
+            done += static_cast<std::size_t>(count);
+        }
+    };
+    const Clock::time_point start = Clock::now();
+    for (int c = 0; c < connections; ++c) {
+        Client& client = clients[static_cast<std::size_t>(c)];
+        client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            throw std::runtime_error("cannot connect load client " + std::to_string(c));
+        }
+        epoll_event event{};
+        event.events = EPOLLIN;
+        event.data.u32 = static_cast<std::uint32_t>(c);
+        ::epoll_ctl(poller, EPOLL_CTL_ADD, client.fd, &event);
+        sendNext(c);
+    }
+    int open = connections;
+    std::vector<epoll_event> events(256);
+    while (open > 0) {
+        const int count =
+            ::epoll_wait(poller, events.data(), static_cast<int>(events.size()), 10000);
+        if (count <= 0) {
+            throw std::runtime_error("the server stopped answering during the load run");
+        }
+        for (int e = 0; e < count; ++e) {
+            const int c = static_cast<int>(events[static_cast<std::size_t>(e)].data.u32);
+            Client& client = clients[static_cast<std::size_t>(c)];
+            char chunk[16384];
+            const ssize_t received = ::recv(client.fd, chunk, sizeof chunk, 0);
+            if (received <= 0) {
+                throw std::runtime_error("the server closed a connection during the load run");
+            }
+            client.input.append(chunk, static_cast<std::size_t>(received));
+            const std::size_t headerEnd = client.input.find("\r\n\r\n");
+            if (headerEnd == std::string::npos) {
+                continue;
+            }
+            const std::size_t length = client.input.find("Content-Length: ");
+            if (length == std::string::npos || length > headerEnd) {
+                throw std::runtime_error("an answer without a length during the load run");
+            }
+            const std::size_t total =
+                headerEnd + 4 + std::strtoul(client.input.c_str() + length + 16, nullptr, 10);
+            if (client.input.size() < total) {
+                continue;
+            }
+            if (client.input.rfind("HTTP/1.1 200", 0) != 0) {
+                throw std::runtime_error("a request failed during the load run: " +
+                                         client.input.substr(0, client.input.find('\r')));
+            }
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(Clock::now() - client.started).count());
+            client.input.erase(0, total);
+            if (client.sent < requests) {
+                sendNext(c);
+            } else {
+                ::close(client.fd);
+                --open;
+            }
+        }
+    }
+    ::close(poller);
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::sort(latencies.begin(), latencies.end());
+    const auto at = [&](double fraction) {
+        return latencies[std::min(
+            latencies.size() - 1,
+            static_cast<std::size_t>(fraction * static_cast<double>(latencies.size())))];
+    };
+    return {static_cast<double>(latencies.size()) / seconds, at(0.50), at(0.99)};
+}
+
 // The server over HTTP on `store`: uploads, then ranking requests (with the slow clients open).
 ServerRun MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer::Store> store,
                         const std::filesystem::path& uploads) {
@@ -272,33 +403,22 @@ ServerRun MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer:
     }
     SkardenServer::ServerHost host(std::move(store), "bench-id-key-0123456789", uploads, limits);
     host.Start({"127.0.0.1", 0}, {"127.0.0.1", 0});
-    std::vector<std::unique_ptr<httplib::Client>> clients;
-    for (int t = 0; t < settings.connections; ++t) {
-        clients.push_back(std::make_unique<httplib::Client>("127.0.0.1", host.GamePort()));
-        clients.back()->set_tcp_nodelay(true);
-        clients.back()->set_keep_alive(true);
-    }
-    const auto check = [](const httplib::Result& result) {
-        if (!result || result->status != 200) {
-            throw std::runtime_error("a request failed during the load run");
-        }
-    };
     ServerRun run;
-    run.upload = Run(settings.connections, settings.requests, [&](int t, int i) {
-        const int player = PlayerFor(settings, t, i);
-        const nlohmann::json record = {{"Id", PlayerId(player)},
-                                       {"Name", "Player_" + std::to_string(player)},
-                                       {"Distance", DistanceFor(t, i)}};
-        check(clients[static_cast<std::size_t>(t)]->Post(
-            "/uploadData",
-            httplib::Params{{"uploadData", record.dump()}, {"versionCode", "1.0.3"}}));
-    });
+    run.upload =
+        EventedLoad(host.GamePort(), settings.connections, settings.requests, [&](int t, int i) {
+            const int player = PlayerFor(settings, t, i);
+            const nlohmann::json record = {{"Id", PlayerId(player)},
+                                           {"Name", "Player_" + std::to_string(player)},
+                                           {"Distance", DistanceFor(t, i)}};
+            return FormRequest("/uploadData",
+                               "uploadData=" + UrlEncoded(record.dump()) + "&versionCode=1.0.3");
+        });
     const SlowClients slow(host.GamePort(), settings.slow);
-    run.ranking = Run(settings.connections, settings.requests, [&](int t, int i) {
-        check(clients[static_cast<std::size_t>(t)]->Post(
-            "/getRankInfo", httplib::Params{{"rankType", "DistanceRank"},
-                                            {"id", PlayerId(PlayerFor(settings, t, i))}}));
-    });
+    run.ranking =
+        EventedLoad(host.GamePort(), settings.connections, settings.requests, [&](int t, int i) {
+            return FormRequest("/getRankInfo",
+                               "rankType=DistanceRank&id=" + PlayerId(PlayerFor(settings, t, i)));
+        });
     return run;
 }
 
