@@ -9,6 +9,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/LayoutGroup.hpp"
 #include "engine/ui/RectMask.hpp"
+#include "engine/ui/ScrollView.hpp"
 #include "engine/ui/Shadow.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
@@ -62,6 +63,7 @@ void RegisterUiComponents() {
     types.Register<Ui::HorizontalLayoutGroup>("HorizontalLayoutGroup");
     types.Register<Ui::SafeArea>("SafeArea");
     types.Register<Ui::RectMask>("RectMask");
+    types.Register<Ui::ScrollView>("ScrollView");
     types.Register<Ui::Shadow>("Shadow");
     types.Register<Ui::Outline>("Outline");
     AnimationProperties::Register("anchoredPosition", {"x", "y"}, ResolveAnchoredPosition);

@@ -4,8 +4,8 @@ namespace Engine {
 
 // Make the UI components nameable by content ("UiRect", "Canvas", "Text", "Image", "Button",
 // "Toggle", "ToggleGroup", "CanvasGroup", "HorizontalLayoutGroup", "SafeArea", "RectMask",
-// "Shadow", "Outline") and let animation clips address
-// "anchoredPosition.x|y" of an object's UiRect. Call once at start-up.
+// "ScrollView", "Shadow", "Outline") and let animation clips address "anchoredPosition.x|y" of an
+// object's UiRect. Call once at start-up.
 void RegisterUiComponents();
 
 }  // namespace Engine

@@ -83,9 +83,16 @@ void UiSystem::Layout(glm::ivec2 surface) {
             m_Sorted.push_back(canvas);
         }
     }
-    std::stable_sort(m_Sorted.begin(), m_Sorted.end(), [](const Canvas* a, const Canvas* b) {
-        return a->SortOrder() < b->SortOrder();
-    });
+    // An insertion sort: stable like std::stable_sort, without its scratch buffer (a frame
+    // allocates nothing here), and quick for the few canvases there are.
+    for (std::size_t i = 1; i < m_Sorted.size(); ++i) {
+        Canvas* canvas = m_Sorted[i];
+        std::size_t at = i;
+        for (; at > 0 && m_Sorted[at - 1]->SortOrder() > canvas->SortOrder(); --at) {
+            m_Sorted[at] = m_Sorted[at - 1];
+        }
+        m_Sorted[at] = canvas;
+    }
     m_Entries.clear();
     m_Selectables.clear();
     for (Canvas* canvas : m_Sorted) {

@@ -10,6 +10,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/ScrollView.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "tests/engine/ui/UiTestScene.hpp"
 
@@ -261,6 +262,97 @@ TEST(UiToggle, AGroupKeepsOneOnAndAllowsNoneOnlyWhenAllowed) {
     ui.Click({790, 360});
     EXPECT_FALSE(second->IsOn());
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+}  // namespace
+
+namespace {
+
+// A 400-unit view over 49 rows of 60 units, each row a button.
+Engine::SceneObject* BuildList(Testing::UiScene& ui, std::vector<int>& clicks) {
+    nlohmann::json rows = nlohmann::json::array();
+    for (int i = 0; i < 49; ++i) {
+        nlohmann::json row = Node("Row" + std::to_string(i), {0, -60.0f * static_cast<float>(i)},
+                                  {0, 60}, {{{"type", "Image"}}, {{"type", "Button"}}});
+        row["components"][0]["m_AnchorMin"] = {0, 1};
+        row["components"][0]["m_AnchorMax"] = {1, 1};
+        row["components"][0]["m_Pivot"] = {0.5, 1};
+        rows.push_back(row);
+    }
+    nlohmann::json content = Node("Content", {0, 0}, {0, 49 * 60}, nlohmann::json::array(), rows);
+    content["components"][0]["m_AnchorMin"] = {0, 1};
+    content["components"][0]["m_AnchorMax"] = {1, 1};
+    content["components"][0]["m_Pivot"] = {0.5, 1};
+    nlohmann::json list = Node("List", {0, 0}, {300, 400},
+                               {{{"type", "Image"}},
+                                {{"type", "RectMask"}},
+                                {{"type", "ScrollView"}, {"m_Content", {{"ref", "List/Content"}}}}},
+                               {content});
+    Engine::SceneObject* root = ui.Build(ScaledCanvas({list}));
+    for (int i = 0; i < 49; ++i) {
+        root->Find("List/Content/Row" + std::to_string(i))
+            ->GetComponent<Button>()
+            ->OnClick()
+            .AddListener([&clicks, i] { clicks.push_back(i); });
+    }
+    return root;
+}
+
+TEST(UiScrollView, DragsGlidesStopsAtTheEndsAndClipsThePointer) {
+    UiScene ui;
+    std::vector<int> clicks;
+    Engine::SceneObject* root = BuildList(ui, clicks);
+    auto* list = root->Find("List")->GetComponent<Engine::Ui::ScrollView>();
+    // The view spans y 160..560 on the 1280 x 720 surface; the first row is at its top.
+    ui.Click({640, 190});
+    EXPECT_EQ(clicks, std::vector<int>{0});
+    // A press on the row below the view (row 7 lies under y 580) reaches nothing.
+    ui.Click({640, 600});
+    EXPECT_EQ(clicks, std::vector<int>{0});
+
+    // Drag up 240 pixels over six frames, over the rows' buttons: no click, the list follows.
+    ui.Frame({640, 500}, false);
+    for (int i = 0; i <= 6; ++i) {
+        ui.Frame({640, 500.0f - 40.0f * static_cast<float>(i)}, true);
+    }
+    EXPECT_NEAR(list->Offset(), 240.0f - Engine::Ui::UiSystem::kDragThreshold, 40.0f);
+    const float released = list->Offset();
+    ui.Frame({640, 260}, false);
+    EXPECT_EQ(clicks, std::vector<int>{0});
+    EXPECT_GT(list->Velocity(), 100.0f);
+    for (int i = 0; i < 10; ++i) {
+        ui.Frame({640, 260}, false);
+    }
+    EXPECT_GT(list->Offset(), released + 20.0f) << "it glides on after the release";
+
+    // The wheel scrolls; neither end can be passed.
+    ui.Frame({640, 300}, false, Engine::Key::Count, {}, 1000.0f);
+    EXPECT_EQ(list->Offset(), 0.0f);
+    ui.Frame({640, 300}, false, Engine::Key::Count, {}, -1000.0f);
+    EXPECT_EQ(list->Offset(), 49.0f * 60.0f - 400.0f);
+    // The last row is now at the bottom of the view.
+    ui.Click({640, 530});
+    EXPECT_EQ(clicks, (std::vector<int>{0, 48}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiOrder, AHigherSortOrderCanvasLiesAboveWhateverTheCreationOrder) {
+    UiScene ui;
+    std::vector<std::string> clicks;
+    for (auto [name, order] : {std::pair{"High", 5}, {"Low", 0}}) {
+        nlohmann::json canvas = ScaledCanvas(
+            {Node("Button", {0, 0}, {200, 100}, {{{"type", "Image"}}, {{"type", "Button"}}})});
+        canvas["name"] = name;
+        canvas["components"][1]["m_SortOrder"] = order;
+        std::string label = name;
+        ui.Build(canvas)->Find("Button")->GetComponent<Button>()->OnClick().AddListener(
+            [&clicks, label] { clicks.push_back(label); });
+    }
+    ui.Click({640, 360});
+    EXPECT_EQ(clicks, std::vector<std::string>{"High"});
 }
 
 }  // namespace
