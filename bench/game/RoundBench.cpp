@@ -1,7 +1,8 @@
 // A headless round in the real loop: simulated frames per second of wall time (items per
 // second), against an empty scene's frame measured in the same run, and the heap allocations
 // per frame once the first round has been played (round ends, which save the record and
-// rebuild the car, included).
+// rebuild the car, included). The round runs with the full world (argument 1) and with the
+// world switched off (0: no chunks, effects, sky or weather; the road's collider stays).
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +19,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "tests/support/TempDir.hpp"
@@ -49,6 +51,13 @@ void HeadlessRoundFrame(benchmark::State& state) {
         state.SkipWithError(error.c_str());
         return;
     }
+    if (state.range(0) == 0) {
+        for (const char* world : {"Chunk", "Effect", "Sky", "Environment", "Light"}) {
+            if (Engine::SceneObject* object = session.Scene().FindObject(world)) {
+                object->SetActive(false);
+            }
+        }
+    }
     for (auto* settings :
          session.Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>()) {
         settings->UseStore(store);
@@ -74,7 +83,7 @@ void HeadlessRoundFrame(benchmark::State& state) {
     state.counters["rounds"] = static_cast<double>(player.RoundsPlayed());
     Engine::Log::SetEnabled(true);
 }
-BENCHMARK(HeadlessRoundFrame);
+BENCHMARK(HeadlessRoundFrame)->ArgName("world")->Arg(1)->Arg(0);
 
 }  // namespace
 

@@ -30,7 +30,7 @@ const std::vector<std::string>* ChunkPool::Paths() const {
     return &found->second;
 }
 
-bool ChunkPool::AddInstance(const std::string& path, bool deactivate) {
+bool ChunkPool::AddInstance(const std::string& path) {
     auto chunkTemplate = Engine::Assets::LoadTemplate(path);
     if (chunkTemplate == nullptr) {
         Log::Error("Chunk template '{0}' of {1} cannot be loaded; the landscape stops loading.",
@@ -50,14 +50,16 @@ bool ChunkPool::AddInstance(const std::string& path, bool deactivate) {
         m_Scene.Destroy(instance);
         return false;
     }
-    // Out of view until it is placed: a new instance would stand at the origin, in the lobby's
-    // view, on top of the road.
-    instance->GetTransform().SetPosition(kParkedPosition);
-    if (deactivate) {
-        instance->SetActive(false);
-    }
+    // Out of the world until it is placed: a new instance would stand at the origin, in the
+    // lobby's view, on top of the road.
+    Park(*chunk);
     m_PassChunk.emplace_back(chunk);
     return true;
+}
+
+void ChunkPool::Park(ChunkData& chunk) {
+    chunk.GetTransform().SetPosition(kParkedPosition);
+    chunk.Owner().SetActive(false);
 }
 
 void ChunkPool::Loaded() {
@@ -84,7 +86,7 @@ Engine::Task ChunkPool::LoadAllChunkDataCo() {
             co_await done;
             loaded[path] = true;
         }
-        if (!AddInstance(path, false)) {
+        if (!AddInstance(path)) {
             break;
         }
     }
@@ -98,7 +100,7 @@ void ChunkPool::LoadAllChunkData() {
     m_IsLoad = true;
     if (const std::vector<std::string>* paths = Paths()) {
         for (const std::string& path : *paths) {
-            if (!AddInstance(path, true)) {
+            if (!AddInstance(path)) {
                 break;
             }
         }
@@ -135,7 +137,7 @@ void ChunkPool::HideAllChunk() {
     for (const auto* list : {&m_IdleChunk, &m_PassChunk}) {
         for (const Engine::Ref<ChunkData>& chunk : *list) {
             if (ChunkData* data = chunk.Get()) {
-                data->GetTransform().SetPosition(kParkedPosition);
+                Park(*data);
             }
         }
     }

@@ -144,7 +144,7 @@ void NewChunkComponent::LayRoad(float carZ) {
     while (lastZ() < carZ + ahead) {
         if (ActiveChunk.size() > static_cast<std::size_t>(std::max(VisibleCount, 0))) {
             if (ChunkData* first = ActiveChunk.front().Get()) {
-                first->GetTransform().SetPosition(ChunkPool::kParkedPosition);
+                ChunkPool::Park(*first);
                 Release(*first);
             }
             ActiveChunk.erase(ActiveChunk.begin());
