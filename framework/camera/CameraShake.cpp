@@ -312,8 +312,13 @@ Engine::Task CameraShake::SmoothCancel(float time) {
         elapsed += GetScene().GetTime().DeltaTime();
         co_await Engine::WaitNextFrame{};
     }
+    // Only the view goes back: a shake asked for during the blend has started by now, and its
+    // task still owns its entry in the camera's states.
     for (CameraEntry& entry : m_Entries) {
-        ResetState(entry);
+        if (Engine::Camera* camera = entry.camera.Get()) {
+            camera->ResetWorldToCameraMatrix();
+        }
+        entry.overriding = false;
     }
     m_Shaking = false;
     m_Cancelling = false;
