@@ -7,6 +7,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
 #include "engine/ui/LayoutGroup.hpp"
 #include "engine/ui/RectMask.hpp"
 #include "engine/ui/ScrollView.hpp"
@@ -59,6 +60,7 @@ void RegisterUiComponents() {
     types.Register<Ui::Image>("Image");
     types.Register<Ui::Button>("Button");
     types.Register<Ui::Toggle>("Toggle");
+    types.Register<Ui::InputField>("InputField");
     types.Register<Ui::ToggleGroup>("ToggleGroup");
     types.Register<Ui::HorizontalLayoutGroup>("HorizontalLayoutGroup");
     types.Register<Ui::SafeArea>("SafeArea");

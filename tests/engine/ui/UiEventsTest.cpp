@@ -10,7 +10,9 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/InputField.hpp"
 #include "engine/ui/ScrollView.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "tests/engine/ui/UiTestScene.hpp"
 
@@ -353,6 +355,53 @@ TEST(UiOrder, AHigherSortOrderCanvasLiesAboveWhateverTheCreationOrder) {
     }
     ui.Click({640, 360});
     EXPECT_EQ(clicks, std::vector<std::string>{"High"});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UiInputField, TakesWholeCharactersUpToItsLimitAndEndsOnEnter) {
+    UiScene ui;
+    nlohmann::json field = Node("Name", {0, 0}, {400, 60},
+                                {{{"type", "Image"}},
+                                 {{"type", "InputField"},
+                                  {"m_TextComponent", {{"ref", "Name/Text"}}},
+                                  {"m_CharacterLimit", 3}}},
+                                {Node("Text", {0, 0}, {400, 60}, {{{"type", "Text"}}})});
+    Engine::SceneObject* root = ui.Build(ScaledCanvas({field}));
+    auto* input = root->Find("Name")->GetComponent<Engine::Ui::InputField>();
+    auto* label = root->Find("Name/Text")->GetComponent<Engine::Ui::Text>();
+    std::vector<std::string> ended;
+    input->OnEndEdit().AddListener([&](const std::string& text) { ended.push_back(text); });
+    ui.Frame({640, 360}, false, Key::Count, "ignored");
+    EXPECT_EQ(input->GetText(), "");
+    ui.Click({640, 360});
+    EXPECT_TRUE(input->Editing());
+    struct Step {
+        std::string typed;
+        Key key;
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"a\xE8\xB7", Key::Count, "a"},                              // a split sequence is dropped
+        {"b\n\x01", Key::Count, "ab"},                               // control characters too
+        {"\xE8\xB7\x9D\xE7\xA6\xBB", Key::Count, "ab\xE8\xB7\x9D"},  // the limit is 3 characters
+        {"", Key::Backspace, "ab"},  // Backspace takes the whole character
+        {"", Key::Count, "ab"},
+        {"\xEF\xBF\xBD", Key::Count, "ab\xEF\xBF\xBD"},  // a typed U+FFFD is a character
+    };
+    for (const Step& step : steps) {
+        ui.Frame({640, 360}, false, step.key, step.typed);
+        EXPECT_EQ(input->GetText(), step.expected) << step.typed;
+        EXPECT_EQ(label->GetText(), step.expected);
+        ui.Frame({640, 360}, false);
+    }
+    ui.Press(Key::Enter);
+    EXPECT_FALSE(input->Editing());
+    EXPECT_EQ(ended, std::vector<std::string>{"ab\xEF\xBF\xBD"});
+    input->SetText("\xE8\xB7\x9D\xE7\xA6\xBB\xE8\xB7\x9D\xE7\xA6\xBB");
+    EXPECT_EQ(Engine::Ui::InputField::CharacterCount(input->GetText()), 3u);
 }
 
 }  // namespace
