@@ -2,6 +2,7 @@
 // or lets the built-in player play rounds.
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -30,8 +31,10 @@
 namespace {
 
 // Seconds of game time one round may take before the run is called stuck; a round ends by
-// itself well within this (the time-out ends it after 30 seconds without progress).
-constexpr int kMaxRoundSeconds = 300;
+// itself well within this (a car at rest ends it, the time-out after 30 seconds without
+// progress, the car's failsafe when it falls under the road or stays in the air longer than
+// any flight can last, some minutes at the highest levels).
+constexpr int kMaxRoundSeconds = 3600;
 
 // When the program started, for the time to the first frame.
 const auto kProgramStart = std::chrono::steady_clock::now();
@@ -58,6 +61,13 @@ int PlayAndFinish(const Skarden::CommandLine& line) {
     const int result = Play(line, session);
     if (RecordRefused()) {
         return kExitRecordUnusable;
+    }
+    // However the run ended (the window closed, a quit signal, the frames or rounds asked for
+    // are done), the game leaves as from the front: it saves before the process ends.
+    session.App().Leave();
+    if (const int signal = Engine::Application::QuitSignal(); signal != 0) {
+        Engine::Log::Info(std::string("Quit on ") + (signal == SIGINT ? "SIGINT" : "SIGTERM") +
+                          "; the game is saved.");
     }
     if (auto* client = session.Scene().GetSystem<Engine::HttpClient>()) {
         if (!client->FinishPending(session.Scene(), kFinishRequestsSeconds)) {
@@ -170,12 +180,19 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     if (auto* input = session.Scene().GetSystem<Engine::Input>()) {
         input->SetSource(&session.Input());
     }
-    session.Input().SetDriver([&](Engine::InputState& state, const Engine::Time& time) {
-        player.Drive(state, time);
-        if (player.Done()) {
-            application.Quit();
-        }
-    });
+    // The window's events still count (closing it, the focus, F12); the player's keys replace
+    // the keyboard's. The run ends when the player has played its rounds.
+    Engine::WindowHost* window = host.get();
+    session.Input().SetDriver(
+        [&player, &application, window](Engine::InputState& state, const Engine::Time& time) {
+            if (window != nullptr) {
+                window->GetInput().Poll(state, time);
+            }
+            player.Drive(state, time);
+            if (player.Done()) {
+                application.Quit();
+            }
+        });
     if (line.screenshot) {
         return Screenshot(*host, application, line);
     }
@@ -190,7 +207,7 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
             application.Step(frameSeconds);
         }
     }
-    if (!player.Done() && !RecordRefused()) {
+    if (!player.Done() && !RecordRefused() && !application.QuitRequested()) {
         std::fprintf(stderr, "skarden: only %d of %d rounds ended within %d seconds each\n",
                      player.RoundsPlayed(), options.rounds, kMaxRoundSeconds);
         return 1;
@@ -237,6 +254,7 @@ int main(int argc, char** argv) {
         return kExitRecordUnusable;
     }
     QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(line->language);
+    Engine::Application::CatchQuitSignals();
 
     const int result = PlayAndFinish(*line);
     if (result != kExitRecordUnusable) {

@@ -77,6 +77,7 @@ void FillPart(Slot& slot, const Engine::Scene& scene) {
 }  // namespace
 
 void Game::OnStart() {
+    s_PlayerPaused = false;
     InitBuiltinComponents(GetScene());
     InitCustomComponents(GetScene());
     Launcher();

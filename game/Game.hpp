@@ -115,6 +115,11 @@ class Game final : public Engine::Component {
     // Stop the game speed (remembering it) and bring it back; see SettingComponent.
     static void Pause();
     static void Resume();
+    // The player's own pause (the pause key), told apart from the tutorial's freeze although
+    // both hold the game at speed 0: no tap counts while it is on, and ending it leaves a
+    // coached tap's freeze in place. Off at every start.
+    static bool PlayerPaused() { return s_PlayerPaused; }
+    static void SetPlayerPaused(bool paused) { s_PlayerPaused = paused; }
 
     // The channel step of the start sequence: switch the log by the configuration, measure the
     // device, decide the channel (IOS on iOS, else the configured one), start the channel
@@ -163,6 +168,7 @@ class Game final : public Engine::Component {
     static inline PartSlot<Runtime::DevicePart, Runtime::DeviceStandIn> s_Device{"Device"};
     static inline PartSlot<ChannelPart, ChannelStandIn> s_Channel{"Channel"};
     static inline ::Skarden::MarketPlatform s_MarketPlatform = ::Skarden::MarketPlatform::None;
+    static inline bool s_PlayerPaused = false;
 };
 
 }  // namespace Skarden

@@ -10,11 +10,15 @@ void PauseControl::BeginFrame(Engine::Scene&) {
     if (!Engine::Input::GetKeyDown(Engine::Key::Escape) || !Game::SettingSlot().Filled()) {
         return;
     }
-    if (Game::Setting()->IsGamePaused()) {
-        Game::Resume();
-    } else {
+    if (!Game::PlayerPaused()) {
+        Game::SetPlayerPaused(true);
         Game::Pause();
+        return;
     }
+    Game::SetPlayerPaused(false);
+    // A coached tap's freeze, if one was on, holds the game again at once (the car controller
+    // keeps it until its tap).
+    Game::Resume();
 }
 
 }  // namespace Skarden

@@ -174,7 +174,7 @@ void AutoPlayer::RoundEnded(const CentralControlComponent::RoundResult& result) 
     line["rotation"] = Rounded(result.RotationScore);
     line["coins"] = record.Coin;
     line["best"] = record.BestScore;
-    line["end"] = result.TimedOut ? "timeout" : "rest";
+    line["end"] = result.Lost ? "lost" : result.TimedOut ? "timeout" : "rest";
     line["frames"] = m_Frame - m_RoundStartFrame;
     m_Lines.push_back(line.dump());
     m_Print(m_Lines.back());

@@ -3,7 +3,6 @@
 #include "engine/scene/SceneObject.hpp"
 #include "framework/core/UtilityText.hpp"
 #include "framework/services/LocalizationComponent.hpp"
-#include "framework/services/SettingComponent.hpp"
 #include "game/Game.hpp"
 #include "game/round/CarControl.hpp"
 #include "game/round/CentralControlComponent.hpp"
@@ -63,7 +62,7 @@ void RoundText::Animate(Engine::Scene& scene) {
     roundLine->SetText(Text::Format(Localized("距离 {0} 米   最佳 {1} 米   金币 {2}"),
                                     Text::Format("{0:F1}", car.Distance),
                                     central->UserData.BestScore, central->UserData.Coin));
-    const bool paused = Game::SettingSlot().Filled() && Game::Setting()->IsGamePaused();
+    const bool paused = Game::PlayerPaused();
     const std::string_view hint =
         paused ? std::string_view("已暂停：按 Esc 继续") : Hint(car.State, central->InRound());
     hintLine->SetText(hint.empty() ? std::string() : Localized(hint));

@@ -1,6 +1,7 @@
 #include "engine/app/Application.hpp"
 
 #include <chrono>
+#include <csignal>
 #include <thread>
 
 #include "engine/assets/Assets.hpp"
@@ -10,6 +11,27 @@ namespace Engine {
 
 namespace {
 Application* s_Current = nullptr;
+volatile std::sig_atomic_t s_QuitSignal = 0;
+
+extern "C" void OnQuitSignal(int signal) {
+    s_QuitSignal = signal;
+}
+}  // namespace
+
+void Application::CatchQuitSignals() {
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int Application::QuitSignal() {
+    return static_cast<int>(s_QuitSignal);
+}
+
+void Application::Leave() {
+    m_Scene.SetApplicationPaused(true);
 }
 
 Application::Application(Scene& scene) : m_Scene(scene) {
@@ -38,10 +60,12 @@ void Application::SetRunSettings(const RunSettings& settings) {
 
 void Application::Step(float frameSeconds) {
     Assets::PollRequests();
-    m_Scene.Frame(frameSeconds);
-    if (Input::QuitRequested()) {
+    // Away from the front the game stands still; the frame still reads the window's events.
+    m_Scene.Frame(m_Scene.ApplicationPaused() ? 0.0f : frameSeconds);
+    if (Input::QuitRequested() || s_QuitSignal != 0) {
         m_QuitRequested = true;
     }
+    m_Scene.SetApplicationPaused(!Input::InFront() && !m_RunSettings.runInBackground);
 }
 
 uint64_t Application::RunFrames(uint64_t count, float frameSeconds) {

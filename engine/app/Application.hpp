@@ -11,6 +11,12 @@ namespace Engine {
 // Drives a scene frame by frame: a given number of frames at a fixed frame step (deterministic,
 // for tests, autoplay and benchmarks) or in real time at a target frame rate until asked to
 // quit. The host may also call Step() itself, one frame at a time.
+//
+// It also tells the scene when the app leaves the front and comes back
+// (Scene::SetApplicationPaused): when the window loses its focus or is minimised, unless the
+// app runs in the background (its run settings), and once more in Leave(), which the program
+// calls before it ends. While away the scene's clocks stand still. SIGINT and SIGTERM, once
+// CatchQuitSignals() ran, ask to quit like closing the window does.
 class Application {
   public:
     explicit Application(Scene& scene);
@@ -41,6 +47,14 @@ class Application {
 
     void Quit() { m_QuitRequested = true; }
     bool QuitRequested() const { return m_QuitRequested; }
+
+    // The program is about to end: the scene hears that the app leaves (so it can save).
+    void Leave();
+
+    // From now on SIGINT and SIGTERM ask every application to quit at its next frame.
+    static void CatchQuitSignals();
+    // The quit signal that arrived, or 0.
+    static int QuitSignal();
     Scene& GetScene() { return m_Scene; }
 
   private:

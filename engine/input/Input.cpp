@@ -95,5 +95,8 @@ glm::vec2 Input::PointerPosition() {
 bool Input::QuitRequested() {
     return State().now.quit;
 }
+bool Input::InFront() {
+    return State().now.inFront;
+}
 
 }  // namespace Engine

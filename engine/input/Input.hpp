@@ -63,6 +63,8 @@ struct InputState {
     std::string composition;
     // The window asked to close, or the script ended the run.
     bool quit = false;
+    // The window has the focus and is not minimised (always so without a window).
+    bool inFront = true;
 };
 
 // Where input comes from: the window's events, or a script in headless runs and tests.
@@ -96,6 +98,7 @@ class Input : public SceneSystem {
     static const std::string& TextTyped();
     static const std::string& TextComposition();
     static bool QuitRequested();
+    static bool InFront();
 
     // A press that the interface took (on a button, say) is not the game's: from the frame
     // it is claimed until the frame after its release, the queries above read it as not held.

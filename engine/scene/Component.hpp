@@ -49,6 +49,10 @@ class Component : public Object {
     virtual void OnContactEnd(const Contact&) {}
     virtual void OnTriggerEnter(const Contact&) {}
     virtual void OnTriggerExit(const Contact&) {}
+    // The app goes to the background (true: the window lost its focus or was minimised and
+    // the app does not run in the background, or the program is about to end) or comes back
+    // to the front (false). Told once per change.
+    virtual void OnApplicationPause(bool) {}
 
   protected:
     virtual void OnCreate() {}

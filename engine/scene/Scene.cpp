@@ -214,6 +214,14 @@ void Scene::ForEachLiveComponent(Step step) {
     }
 }
 
+void Scene::SetApplicationPaused(bool paused) {
+    if (paused == m_ApplicationPaused) {
+        return;
+    }
+    m_ApplicationPaused = paused;
+    ForEachLiveComponent([paused](Component& component) { component.OnApplicationPause(paused); });
+}
+
 void Scene::RunFixedSteps() {
     m_Time.m_FixedAccumulator += static_cast<double>(m_Time.m_DeltaTime);
     const double step = static_cast<double>(Time::kFixedDeltaTime);

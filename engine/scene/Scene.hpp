@@ -113,6 +113,11 @@ class Scene {
         return nullptr;
     }
 
+    // Tell every running component that the app went to the background or came back (see
+    // Component::OnApplicationPause); nothing when it is there already.
+    void SetApplicationPaused(bool paused);
+    bool ApplicationPaused() const { return m_ApplicationPaused; }
+
     // Run one frame that took the given real seconds. The order, in full:
     // input → first-run steps → fixed steps (components, then physics) → first-run steps of
     // components enabled meanwhile → per-frame steps → tasks → tweens and animators →
@@ -151,6 +156,7 @@ class Scene {
     std::vector<ObjectId> m_PendingObjects;
     std::vector<ObjectId> m_PendingComponents;
     bool m_Clearing = false;
+    bool m_ApplicationPaused = false;
 };
 
 }  // namespace Engine

@@ -89,7 +89,9 @@ void SdlInput::Poll(InputState& state, const Time&) {
     while (SDL_PollEvent(&event) != 0) {
         Handle(event);
     }
-    while (!m_RunInBackground && m_InBackground && !m_Quit) {
+    // Asleep until the window is back, but only once the game has been told it is away (in the
+    // frame before), so that it could save first.
+    while (!m_RunInBackground && m_InBackground && m_ToldAway && !m_Quit) {
         if (SDL_WaitEvent(&event) == 0) {
             break;
         }
@@ -108,6 +110,8 @@ void SdlInput::Poll(InputState& state, const Time&) {
         }
     }
     state.keys[Index(Key::Space)] = m_TapKey || south;
+    state.inFront = !m_InBackground;
+    m_ToldAway = m_InBackground;
     state.keys[Index(Key::Escape)] = m_EscapeKey || start;
     state.pointer = m_Mouse || m_Finger.has_value() || m_PointerPressed;
     // A press released again before this poll still counts for one frame.

@@ -30,12 +30,13 @@ class Window;
 //   drawable pixels from the window's top-left corner;
 // - the mouse wheel, typed text (UTF-8, SDL's text input, which is on by default on a desktop)
 //   and an input method's composition pass through;
-// - closing the window asks to quit.
+// - closing the window asks to quit;
+// - the window is in front while it has the focus and is not minimised.
 // A press released before the next poll is still held for that one frame. Controllers are
 // opened as they are plugged in. F11 or Alt+Enter toggle full screen and F12 calls the
 // screenshot handler. Losing the window's focus releases everything held; unless the game
-// runs in the background, Poll then waits until the window has its focus again (or is
-// closed), so the game stands still meanwhile.
+// runs in the background, the next Poll (the game was told in the frame before) then waits
+// until the window has its focus again (or is closed), so the game stands still meanwhile.
 class SdlInput final : public InputSource {
   public:
     explicit SdlInput(InputBindings bindings = {});
@@ -83,6 +84,7 @@ class SdlInput final : public InputSource {
     bool m_Quit = false;
     bool m_RunInBackground = true;
     bool m_InBackground = false;
+    bool m_ToldAway = false;
 };
 
 }  // namespace Engine

@@ -10,6 +10,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/particles/ParticleSystem.hpp"
+#include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -44,6 +45,13 @@ constexpr AxisLock kRunUpLock = AxisLock::PositionX | AxisLock::PositionY | Axis
 constexpr AxisLock kJumpLock = AxisLock::PositionX | AxisLock::Rotation;
 constexpr AxisLock kFreeLock = AxisLock::PositionX;
 constexpr double kRadiansToDegrees = 57.29578;
+// The frame time the per-frame pushes were tuned at (the default 30 frames per second); a push
+// applied once a frame is scaled by the frame's time over this, so the same taps fly as far at
+// any frame rate and exactly as far as tuned at 30.
+constexpr float kReferenceFrameSeconds = 1.0f / 30.0f;
+// Under the road's surface (y 0) by more than any dip of the ground: a car down here has
+// left the world and can touch nothing any more.
+constexpr float kFloorHeight = -50.0f;
 constexpr std::array<int, 9> kFlameThresholds{10, 20, 30, 50, 70, 100, 150, 200, 300};
 using QuorvelFramework::Runtime::AudioEnum;
 using QuorvelFramework::Runtime::SoundModuleType;
@@ -134,6 +142,12 @@ void CarControl::StartRace() {
     m_JumpForce = glm::vec3(0.0f);
     m_TapCount = 0;
     m_TimedOut = false;
+    m_Lost = false;
+    if (m_TutorialShown) {
+        DisplayTutorial(false, State);
+    }
+    m_AirSeconds = 0.0f;
+    m_LongestFlightSeconds = LongestFlight();
     m_TorqueForce =
         glm::vec3(Random::GetRandom(Parameters::TorqueForceRange.x, Parameters::TorqueForceRange.y),
                   0.0f, 0.0f);
@@ -259,6 +273,10 @@ std::optional<float> CarControl::WindowOpening() const {
     }
 }
 
+float CarControl::FramePushScale() const {
+    return GetScene().GetTime().DeltaTime() / kReferenceFrameSeconds;
+}
+
 void CarControl::OnFixedStep() {
     Engine::RigidBody* body = Rigidbody.Get();
     if (body == nullptr) {
@@ -306,6 +324,10 @@ void CarControl::OnFrame() {
     if (PreviewMode) {
         m_RunningTime = 0.0f;
     }
+    if (State == CarState::Flying || State == CarState::FreeFall || State == CarState::Finish) {
+        m_AirSeconds = m_Contacts > 0 ? 0.0f : m_AirSeconds + time.DeltaTime();
+        CheckLost();
+    }
 
     switch (State) {
         case CarState::FirstAccelerate:
@@ -321,7 +343,7 @@ void CarControl::OnFrame() {
             UpdateFlying();
             break;
         case CarState::FreeFall:
-            body->AddTorque(m_TorqueForce, Engine::ForceMode::Impulse);
+            body->AddTorque(m_TorqueForce * FramePushScale(), Engine::ForceMode::Impulse);
             // Like Flying: a car that comes to rest off the road, or never leaves it again,
             // must still end its round.
             CheckRest(1.0f);
@@ -356,9 +378,20 @@ void CarControl::UpdateTapWindow(float opening, float nextOpening) {
             }
             if (!m_TutorialShown) {
                 DisplayTutorial(true, State);
+            } else {
+                // The freeze holds until the tap, whatever resumed the game meanwhile (the end
+                // of the player's pause): the frame the resume came in had no time already.
+                Game::Pause();
             }
-            m_TutorialForceShowTime -= GetScene().GetTime().UnscaledDeltaTime();
+            // The hint counts as seen only while the player is not in the pause screen.
+            if (!Game::PlayerPaused()) {
+                m_TutorialForceShowTime -= GetScene().GetTime().UnscaledDeltaTime();
+            }
         }
+    }
+    // The player's pause holds the taps too, so a tap can be neither timed nor coached there.
+    if (Game::PlayerPaused()) {
+        return;
     }
     if (CheckInput() && m_TutorialForceShowTime < 0.0f) {
         AcceptTap(opening, nextOpening, tutorialDone);
@@ -469,8 +502,7 @@ void CarControl::UpdateFlying() {
             if (auto* shake = Game::CameraShake()) {
                 shake->Shake(1);
             }
-            // Once a frame by design, so the push grows with the frame rate.
-            body->AddForce(m_PropellerPower, Engine::ForceMode::Impulse);
+            body->AddForce(m_PropellerPower * FramePushScale(), Engine::ForceMode::Impulse);
             SetParticlesPlaying(true, true, true);
             m_VibrateTime -= deltaTime;
             if (m_VibrateTime < 0.0f) {
@@ -525,6 +557,66 @@ void CarControl::CheckRest(float threshold) {
     }
 }
 
+float CarControl::LongestFlight() const {
+    // Every speed the car can have comes from the round's pushes, each at most at its full
+    // strength for its whole time, and from falling from the height limit's top.
+    const float mass = Rigidbody ? Rigidbody->Mass() : Parameters::Mass;
+    const double steps = 1.0 / static_cast<double>(GetScene().GetTime().FixedDeltaTime());
+    const double frames = 1.0 / static_cast<double>(kReferenceFrameSeconds);
+    const double runUp = static_cast<double>(m_JumpAddForceTime) + 1.5;
+    const double strongestTap = 1.5 * 1.1;
+    const double push = static_cast<double>(m_N2OSystemDuration) * frames;
+    const double impulses = static_cast<double>(m_HorsePower) * steps * runUp +
+                            2.0 * static_cast<double>(m_N2OSystemPower) * strongestTap * push +
+                            static_cast<double>(glm::length(m_JumpPower)) * strongestTap * push +
+                            static_cast<double>(glm::length(m_PropellerPower)) * frames *
+                                static_cast<double>(m_MaxFuel);
+    // The world's gravity as the tuning assumed it, whatever a scene may set.
+    const double gravity = -static_cast<double>(Engine::kDefaultGravity.y);
+    const double topFall = std::sqrt(2.0 * gravity * static_cast<double>(Parameters::MaxHeight));
+    const double fastest = impulses / static_cast<double>(mass) + topFall;
+    // Any upward speed u lifts the car and brings it down again within 2u/g, damped by the
+    // height limit or not (in the damped band a climb is lower by as much as its sinking is
+    // slower). Above MinHeight the limit multiplies the vertical speed by k per 0.016 s, k
+    // falling linearly from 1 to 0.1 at MaxHeight, so a car sinks through the band at its
+    // terminal speed g × 0.016 / −ln k: crossing it takes ∫ −ln k dy / (g × 0.016).
+    const double band = static_cast<double>(Parameters::MaxHeight - Parameters::MinHeight);
+    const double kTop = 0.1;
+    const double bandLog = band / (1.0 - kTop) * (kTop * std::log(kTop) + 1.0 - kTop);
+    const double sinking = bandLog / (gravity * 0.016);
+    const double fall =
+        std::sqrt(2.0 * static_cast<double>(Parameters::MinHeight - kFloorHeight) / gravity);
+    // A quarter more for the frame-by-frame steps of the damping and the physics.
+    return static_cast<float>(1.25 * (2.0 * fastest / gravity + sinking + fall));
+}
+
+void CarControl::CheckLost() {
+    const float y = GetTransform().Position().y;
+    const bool underFloor = y < kFloorHeight;
+    // The bound is set when a round starts (a state set by hand has none).
+    const bool tooLong = m_LongestFlightSeconds > 0.0f && m_AirSeconds > m_LongestFlightSeconds;
+    if (!underFloor && !tooLong) {
+        return;
+    }
+    if (underFloor) {
+        Log::Warning("The car fell under the road (height {0} m); the round ends at {1} m.", y,
+                     Distance);
+    } else {
+        Log::Warning(
+            "The car touched nothing for {0} s, longer than any flight can last; the round "
+            "ends at {1} m.",
+            m_AirSeconds, Distance);
+    }
+    if (Engine::RigidBody* body = Rigidbody.Get()) {
+        body->SetVelocity(glm::vec3(0.0f));
+        body->SetAngularVelocity(glm::vec3(0.0f));
+        body->Sleep();
+    }
+    m_Lost = true;
+    StopAllTasks();
+    StartTask(RoundEndStep());
+}
+
 void CarControl::LimitHeight() {
     Engine::RigidBody* body = Rigidbody.Get();
     const float y = GetTransform().Position().y;
@@ -559,7 +651,7 @@ Engine::Task CarControl::DoAddForce(glm::vec3 force, float duration,
         const float deltaTime = GetScene().GetTime().DeltaTime();
         current = std::min(power, current + power * deltaTime);
         if (Engine::RigidBody* body = Rigidbody.Get()) {
-            body->AddForce(direction * current, Engine::ForceMode::Impulse);
+            body->AddForce(direction * current * FramePushScale(), Engine::ForceMode::Impulse);
         }
         duration -= deltaTime;
         if (auto* shake = Game::CameraShake()) {
@@ -575,7 +667,12 @@ void CarControl::BrokenAnim() {
     SetParticlesPlaying(true, true, false);
 }
 
+void CarControl::OnContactEnd(const Engine::Contact&) {
+    m_Contacts = std::max(0, m_Contacts - 1);
+}
+
 void CarControl::OnContactBegin(const Engine::Contact& contact) {
+    ++m_Contacts;
     Engine::RigidBody* body = Rigidbody.Get();
     if (body == nullptr) {
         return;

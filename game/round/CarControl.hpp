@@ -74,6 +74,9 @@ class CarControl : public Engine::Component {
     // The jump push of this round (zero until the jump tap).
     const glm::vec3& JumpForce() const { return m_JumpForce; }
     bool PerfectCombo() const { return m_PerfectCombo; }
+    // A coached tap's hint is up and holds the game at speed 0 (the tutorial's freeze) until
+    // the tap; off at the start of every round.
+    bool TutorialShown() const { return m_TutorialShown; }
     double RotationScore() const { return m_RotationScore; }
     // The grades of this round's accepted taps, with the running time of each.
     struct Tap {
@@ -84,11 +87,15 @@ class CarControl : public Engine::Component {
     int TapCount() const { return m_TapCount; }
     // The time-out ended the round rather than the car coming to rest by itself.
     bool TimedOut() const { return m_TimedOut; }
-    // Whether a coached tap's hint is showing (the game is frozen until it is accepted).
-    bool TutorialShown() const { return m_TutorialShown; }
+    // The failsafe ended the round: the car fell under the road's floor, or touched nothing for
+    // longer than any flight of this round can last.
+    bool Lost() const { return m_Lost; }
+    // Seconds this round's car can be in the air at most, from its tuning (see StartRace).
+    float LongestFlightSeconds() const { return m_LongestFlightSeconds; }
 
     bool OnMessage(std::string_view name, std::string_view argument) override;
     void OnContactBegin(const Engine::Contact& contact) override;
+    void OnContactEnd(const Engine::Contact& contact) override;
 
   protected:
     void OnCreate() override;
@@ -107,7 +114,12 @@ class CarControl : public Engine::Component {
     void DisplayTutorial(bool show, CarState state);
     void UpdateFlying();
     void CheckRest(float threshold);
+    void CheckLost();
+    float LongestFlight() const;
     void LimitHeight();
+    // What a push applied once in this frame is multiplied by: the frame's (scaled) time over
+    // the frame time the pushes were tuned at.
+    float FramePushScale() const;
     void BrokenAnim();
     void RecolourFlame(int nitrousLevel, bool customEffect);
     void SetParticlesPlaying(bool nitrous, bool propeller, bool playing);
@@ -139,6 +151,11 @@ class CarControl : public Engine::Component {
     Tap m_Taps[3];
     int m_TapCount = 0;
     bool m_TimedOut = false;
+    bool m_Lost = false;
+    // Contacts going on now, and seconds (scaled) since the body last touched anything.
+    int m_Contacts = 0;
+    float m_AirSeconds = 0.0f;
+    float m_LongestFlightSeconds = 0.0f;
 };
 
 }  // namespace Skarden

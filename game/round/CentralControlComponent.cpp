@@ -110,7 +110,7 @@ void CentralControlComponent::OnStart() {
 }
 
 void CentralControlComponent::OnFrame() {
-    if (m_InRound) {
+    if (m_InRound || Game::PlayerPaused()) {
         return;
     }
     // The lobby's controls until the lobby is built: Enter or the tap button start a round,
@@ -233,6 +233,7 @@ std::int64_t CentralControlComponent::CheckOfflineReward(std::int64_t nowTicks) 
     // 64-bit, so a very high earnings level cannot overflow the reward.
     const std::int64_t reward =
         counted * (static_cast<std::int64_t>(UserData.OfflineEarnLevel) + 20);
+    Log::Info("Offline earnings of {0} coins are offered.", reward);
     Game::Lobby()->ShowOfflineEarnPanel(reward);
     return reward;
 }
@@ -282,6 +283,7 @@ void CentralControlComponent::RoundEnd() {
     result.Distance = control->Distance;
     result.RotationScore = control->RotationScore();
     result.TimedOut = control->TimedOut();
+    result.Lost = control->Lost();
     // A distance that is not a number (a physics blow-up) scores nothing rather than garbage.
     result.Score = std::isfinite(result.Distance) && result.Distance > 0.0
                        ? static_cast<std::int64_t>(std::trunc(result.Distance))
@@ -371,9 +373,19 @@ void CentralControlComponent::CheckCanUnlockCar() {
 
 void CentralControlComponent::ApplicationPause() {
     UserData.LastPlayTime = NowTicks();
-    Save();
+    if (Save()) {
+        Log::Info("The game left the front; the player record is saved.");
+    }
     Game::Notification()->ScheduleOfflineReminder(
         static_cast<std::int64_t>(UserData.OfflineEarnLevel) * kMaxOfflineMinutes + 2400);
+}
+
+void CentralControlComponent::OnApplicationPause(bool paused) {
+    if (paused) {
+        ApplicationPause();
+    } else {
+        ApplicationResume();
+    }
 }
 
 void CentralControlComponent::ApplicationResume() {

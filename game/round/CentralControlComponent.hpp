@@ -53,6 +53,8 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
         double RotationScore = 0.0;
         bool NewRecord = false;
         bool TimedOut = false;
+        // The car's failsafe ended the round (under the road, or too long in the air).
+        bool Lost = false;
     };
     void AddRoundEndListener(std::function<void(const RoundResult&)> listener);
 
@@ -84,6 +86,9 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
 
     // Whether a round runs (from RoundStart to RoundEnd).
     bool InRound() const { return m_InRound; }
+
+    // The engine's word that the app left the front or came back.
+    void OnApplicationPause(bool paused) override;
 
   protected:
     void OnStart() override;

@@ -166,7 +166,13 @@ TEST_F(SaveDataProgramTest, AReadErrorIsAnUnreadableFileNotACrash) {
         EXPECT_NE(traced.out.find(RecordFile(data).string() + ": Input/output error"),
                   std::string::npos)
             << traced.out;
-        EXPECT_EQ(Record(RecordFile(data)), Record(BackupFile(data)));
+        // The backup's progress, saved again at exit with the moment of leaving.
+        nlohmann::json restored = Record(RecordFile(data));
+        nlohmann::json backup = Record(BackupFile(data));
+        EXPECT_GE(restored["LastPlayTime"], backup["LastPlayTime"]);
+        restored.erase("LastPlayTime");
+        backup.erase("LastPlayTime");
+        EXPECT_EQ(restored, backup);
     }
     fs::remove(data / "preferences.json");
     fs::create_directories(data / "preferences.json" / "inside");

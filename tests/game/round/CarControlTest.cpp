@@ -1,8 +1,10 @@
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "game/ClickQuality.hpp"
 #include "tests/game/round/RoundScene.hpp"
@@ -154,6 +156,60 @@ TEST_F(CarControlTest, ACarThatKeepsCreepingIsStoppedByTheTimeOutAndTheRoundEnds
         EXPECT_TRUE(timedOut);
         EXPECT_EQ(car->State, CarState::Wait);
         EXPECT_EQ(car->GetTransform().Position(), glm::vec3(0.0f));
+    }
+}
+
+TEST_F(CarControlTest, ACarThatCanNeverLandEndsItsRoundWithTheDistanceItFlew) {
+    // A car under the road (past its end, or through it) and one that nothing brings down
+    // (here the world loses its gravity) would fly on for ever; the failsafe ends the round,
+    // the first at once, the second when it has been in the air longer than any flight of
+    // its round can last, and not before.
+    Engine::PhysicsWorld& physics = *scene.GetSystem<Engine::PhysicsWorld>();
+    const glm::vec3 gravity = physics.Gravity();
+    struct Case {
+        const char* name;
+        std::function<void()> leave;
+        const char* log;
+        bool afterTheLongestFlight;
+    };
+    const Case cases[] = {
+        {"under the road",
+         [this] {
+             const glm::vec3 at = car->GetTransform().Position();
+             car->Rigidbody->SetPosition(glm::vec3(at.x, -60.0f, at.z));
+         },
+         "fell under the road", false},
+        {"no way down", [&] { physics.SetGravity(glm::vec3(0.0f)); }, "touched nothing", true},
+    };
+    Skarden::CentralControlComponent::RoundResult result;
+    central->AddRoundEndListener(
+        [&](const Skarden::CentralControlComponent::RoundResult& ended) { result = ended; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Testing::LogCapture log;
+        StartRound();
+        for (int tap = 0; tap < 3; ++tap) {
+            TapInWindow(0.9f);
+        }
+        ASSERT_EQ(car->State, CarState::Flying);
+        const float bound = car->LongestFlightSeconds();
+        ASSERT_GT(bound, 60.0f);
+        Frame();
+        c.leave();
+        const double flown = car->Distance;
+        const float left = car->RunningTime();
+        ASSERT_TRUE(RunUntil([this] { return !central->InRound(); }, bound + 60.0f));
+        physics.SetGravity(gravity);
+        EXPECT_TRUE(result.Lost);
+        EXPECT_GE(result.Distance, flown);
+        EXPECT_EQ(result.Score, static_cast<std::int64_t>(result.Distance));
+        EXPECT_TRUE(log.Contains(c.log));
+        const float took = car->RunningTime() - left;
+        if (c.afterTheLongestFlight) {
+            EXPECT_GT(took, bound);
+        }
+        // The running clock stops as the round-end step begins.
+        EXPECT_LT(took, (c.afterTheLongestFlight ? bound : 0.0f) + 1.0f);
     }
 }
 
