@@ -105,6 +105,10 @@ class Game final : public Engine::Component {
     static GameSlot<Runtime::DialogPart>& DialogSlot() { return s_Dialog; }
     // Whether a sun and garage light is in the scene, without the error of an empty read.
     static const GameSlot<LightPart>& LightSlot() { return s_Light; }
+    // The round's displays, for the car controller, which also runs in scenes without them.
+    static const GameSlot<HudPart>& HudSlot() { return s_HUD; }
+    static const GameSlot<CarStateHudPart>& CarStateHudSlot() { return s_CarStateHud; }
+    static const GameSlot<BestScorePart>& BestScoreSlot() { return s_BestScore; }
 
     // The distribution channel of this run: None until the start sequence decides it.
     static ::Skarden::MarketPlatform MarketPlatform() { return s_MarketPlatform; }
@@ -152,17 +156,17 @@ class Game final : public Engine::Component {
     static inline PartSlot<Runtime::DebuggerPart, Runtime::DebuggerStandIn> s_Debugger{"Debugger"};
     static inline GameSlot<ChunkPart> s_Chunk{"Chunk"};
     static inline GameSlot<CentralControlComponent> s_CentralControl{"CentralControl"};
-    static inline PartSlot<HudPart, HudStandIn> s_HUD{"HUD"};
+    static inline GameSlot<HudPart> s_HUD{"HUD"};
     static inline PartSlot<LobbyPart, LobbyStandIn> s_Lobby{"Lobby"};
-    static inline PartSlot<RulerPart, RulerStandIn> s_Ruler{"Ruler"};
+    static inline GameSlot<RulerPart> s_Ruler{"Ruler"};
     static inline GameSlot<EffectPart> s_Effect{"Effect"};
-    static inline PartSlot<BestScorePart, BestScoreStandIn> s_BestScore{"BestScore"};
+    static inline GameSlot<BestScorePart> s_BestScore{"BestScore"};
     static inline PartSlot<DynamicObjectSpawnPart, DynamicObjectSpawnStandIn> s_DynamicObjectSpawn{
         "DynamicObjectSpawn"};
     static inline GameSlot<LightPart> s_Light{"Light"};
     static inline GameSlot<DataComponent> s_Data{"Data"};
     static inline GameSlot<EnvironmentPart> s_Environment{"Environment"};
-    static inline PartSlot<CarStateHudPart, CarStateHudStandIn> s_CarStateHud{"CarStateHud"};
+    static inline GameSlot<CarStateHudPart> s_CarStateHud{"CarStateHud"};
     static inline PartSlot<TutorialsPart, TutorialsStandIn> s_Tutorials{"Tutorials"};
     static inline GameSlot<Runtime::CameraShakePart> s_CameraShake{"CameraShake"};
     static inline PartSlot<Runtime::DevicePart, Runtime::DeviceStandIn> s_Device{"Device"};

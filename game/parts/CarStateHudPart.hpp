@@ -1,7 +1,5 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
-
 namespace Skarden {
 
 // What the car controller asks of the panel that travels with the car: the tap ring, the fuel
@@ -12,16 +10,8 @@ class CarStateHudPart {
     virtual void ShowClickRing(bool visible) = 0;
     virtual void SetClickTimeProgress(float progress) = 0;
     virtual void ShowFuelRing(bool visible) = 0;
+    virtual void SetFuelProgress(float progress) = 0;
     virtual void SetSpeedLabel(float speed) = 0;
-};
-
-class CarStateHudStandIn final : public CarStateHudPart, public QuorvelFramework::Runtime::StandIn {
-  public:
-    CarStateHudStandIn() : StandIn("CarStateHud") {}
-    void ShowClickRing(bool) override { Tell("ShowClickRing"); }
-    void SetClickTimeProgress(float) override { Tell("SetClickTimeProgress"); }
-    void ShowFuelRing(bool) override { Tell("ShowFuelRing"); }
-    void SetSpeedLabel(float) override { Tell("SetSpeedLabel"); }
 };
 
 }  // namespace Skarden

@@ -1,19 +1,12 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
-
 namespace Skarden {
 
-// The game's calls into the distance rulers; nothing calls it yet, so its calls come with its
-// component.
+// The distance ruler that rides with the car from the jump on; it reads the car controller
+// by itself every frame, so the game makes no calls of it.
 class RulerPart {
   public:
     virtual ~RulerPart() = default;
-};
-
-class RulerStandIn final : public RulerPart, public QuorvelFramework::Runtime::StandIn {
-  public:
-    RulerStandIn() : StandIn("Ruler") {}
 };
 
 }  // namespace Skarden

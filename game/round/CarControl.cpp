@@ -131,9 +131,15 @@ void CarControl::StartRace() {
 
     Distance = 0.0;
     body->SetLocks(kRunUpLock);
-    Game::CarStateHud()->ShowClickRing(false);
-    Game::CarStateHud()->ShowFuelRing(false);
-    Game::HUD()->ShowFuelMeter(false);
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->ShowClickRing(false);
+    }
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->ShowFuelRing(false);
+    }
+    if (HudPart* hud = Game::HudSlot().Find()) {
+        hud->ShowFuelMeter(false);
+    }
 
     m_StartCheckHitFloor = false;
     m_PerfectCombo = false;
@@ -309,7 +315,9 @@ void CarControl::OnFrame() {
         if (EffectPart* effect = Game::Effect()) {
             effect->SetSpeed(Speed);
         }
-        Game::CarStateHud()->SetSpeedLabel(Speed);
+        if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+            carHud->SetSpeedLabel(Speed);
+        }
         if (Skarden::Car* car = Car.Get()) {
             for (const Engine::Ref<Wheel>& wheel : car->Wheels) {
                 if (Wheel* found = wheel.Get()) {
@@ -349,7 +357,9 @@ void CarControl::OnFrame() {
             CheckRest(1.0f);
             break;
         case CarState::Finish:
-            Game::CarStateHud()->ShowClickRing(false);
+            if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+                carHud->ShowClickRing(false);
+            }
             CheckRest(10.0f);
             break;
         case CarState::Wait:
@@ -364,17 +374,24 @@ void CarControl::UpdateTapWindow(float opening, float nextOpening) {
     }
     const UserData* record = Record();
     const bool tutorialDone = record == nullptr || record->TutorialDone;
-    Game::CarStateHud()->ShowClickRing(true);
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->ShowClickRing(true);
+    }
     if (t < opening + 1.5f) {
-        Game::CarStateHud()->SetClickTimeProgress(
-            std::clamp(opening + 1.0f - t + 0.125f, 0.0f, 1.0f));
+        if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+            carHud->SetClickTimeProgress(std::clamp(opening + 1.0f - t + 0.125f, 0.0f, 1.0f));
+        }
         float factor = 0.0f;
         if (tutorialDone) {
             m_TutorialForceShowTime = -1.0f;
         } else if (GetScore(opening, factor) == ClickQuality::Perfect) {
             if (State == CarState::Jump) {
-                Game::HUD()->ShowFuelMeter(true);
-                Game::HUD()->SetFuelProgress(m_Fuel / m_MaxFuel);
+                if (HudPart* hud = Game::HudSlot().Find()) {
+                    hud->ShowFuelMeter(true);
+                }
+                if (HudPart* hud = Game::HudSlot().Find()) {
+                    hud->SetFuelProgress(m_Fuel / m_MaxFuel);
+                }
             }
             if (!m_TutorialShown) {
                 DisplayTutorial(true, State);
@@ -443,8 +460,12 @@ void CarControl::AcceptTap(float opening, float nextOpening, bool tutorialDone) 
         tracker->DoMove(nextOpening + 0.5f - m_RunningTime,
                         static_cast<float>(m_NitrousLevel) * 0.6f);
     }
-    Game::HUD()->ShowQualityEffect(quality, false);
-    Game::CarStateHud()->ShowClickRing(false);
+    if (HudPart* hud = Game::HudSlot().Find()) {
+        hud->ShowQualityEffect(quality, false);
+    }
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->ShowClickRing(false);
+    }
 }
 
 void CarControl::Jump(ClickQuality quality, float factor) {
@@ -470,9 +491,13 @@ void CarControl::Jump(ClickQuality quality, float factor) {
     if (Skarden::Car* car = Car.Get(); car != nullptr && car->JumpParticle) {
         car->JumpParticle->Play();
     }
-    Game::HUD()->ShowQualityEffect(quality, m_PerfectCombo);
+    if (HudPart* hud = Game::HudSlot().Find()) {
+        hud->ShowQualityEffect(quality, m_PerfectCombo);
+    }
     Engine::Tweens::Of(GetScene()).Rotate(Owner(), glm::vec3(-10.0f, 0.0f, 0.0f), 1.0f);
-    Game::CarStateHud()->ShowClickRing(false);
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->ShowClickRing(false);
+    }
     if (Engine::AudioSource* engine = m_EngineSound.Get()) {
         engine->Stop();
     }
@@ -493,8 +518,12 @@ void CarControl::DisplayTutorial(bool show, CarState state) {
 
 void CarControl::UpdateFlying() {
     Engine::RigidBody* body = Rigidbody.Get();
-    Game::HUD()->ShowFuelMeter(true);
-    Game::CarStateHud()->ShowFuelRing(true);
+    if (HudPart* hud = Game::HudSlot().Find()) {
+        hud->ShowFuelMeter(true);
+    }
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->ShowFuelRing(true);
+    }
     if (CheckHold()) {
         const float deltaTime = GetScene().GetTime().DeltaTime();
         m_Fuel -= deltaTime;
@@ -518,7 +547,12 @@ void CarControl::UpdateFlying() {
         SetParticlesPlaying(true, true, false);
     }
     const float progress = m_Fuel / m_MaxFuel;
-    Game::HUD()->SetFuelProgress(progress);
+    if (HudPart* hud = Game::HudSlot().Find()) {
+        hud->SetFuelProgress(progress);
+    }
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->SetFuelProgress(progress);
+    }
     CheckRest(1.0f);
 }
 
@@ -725,9 +759,13 @@ Engine::Task CarControl::RoundEndStep() {
             }
         }
     }
-    Game::HUD()->ShowRotationScore(m_RotationScore);
+    if (HudPart* hud = Game::HudSlot().Find()) {
+        hud->ShowRotationScore(m_RotationScore);
+    }
     co_await QuorvelFramework::Runtime::Utility::WaitFor::Second_2;
-    Game::HUD()->SetRotationScoreVisible(false);
+    if (HudPart* hud = Game::HudSlot().Find()) {
+        hud->SetRotationScoreVisible(false);
+    }
     if (CentralControlComponent* central = Game::CentralControl()) {
         central->RoundEnd();
     }

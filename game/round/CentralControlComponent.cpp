@@ -98,7 +98,9 @@ void CentralControlComponent::OnStart() {
     GenerateCar();
     PlayArrival();
     CheckOfflineReward();
-    Game::BestScore()->SetBestScore(UserData.BestScore);
+    if (BestScorePart* marker = Game::BestScoreSlot().Find()) {
+        marker->SetBestScore(UserData.BestScore);
+    }
     PlaySound(SoundModuleType::Music, AudioEnum::Bgm);
     if (Game::MarketPlatform() == MarketPlatform::AndroidForeign) {
         Log::Info("The social-network service is not built yet; no app activation is reported.");
@@ -290,7 +292,9 @@ void CentralControlComponent::RoundEnd() {
                        : 0;
     if (UserData.BestScore < result.Score) {
         UserData.BestScore = result.Score;
-        Game::BestScore()->SetBestScore(result.Score);
+        if (BestScorePart* marker = Game::BestScoreSlot().Find()) {
+            marker->SetBestScore(result.Score);
+        }
         const PlayerInfo info{UserData.PlayerId, UserData.PlayerName, result.Score};
         if (QuorvelFramework::Runtime::ServerComponent* server = Game::Server()) {
             server->UploadData(info.ToJson());
@@ -313,9 +317,15 @@ void CentralControlComponent::RoundEnd() {
     }
     control->State = CarState::Wait;
     control->StopAllTasks();
-    Game::CarStateHud()->ShowClickRing(false);
-    Game::CarStateHud()->ShowFuelRing(false);
-    Game::HUD()->ShowFuelMeter(false);
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->ShowClickRing(false);
+    }
+    if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {
+        carHud->ShowFuelRing(false);
+    }
+    if (HudPart* hud = Game::HudSlot().Find()) {
+        hud->ShowFuelMeter(false);
+    }
     control->Distance = 0.0;
 
     if (EffectPart* effect = Game::Effect()) {

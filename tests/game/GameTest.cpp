@@ -124,7 +124,8 @@ TEST_F(HubTest, SlotsAreFilledInTableOrderAndEmptySlotsFailLoudly) {
     EXPECT_EQ(slotLines.back(), "Game slot 'Channel'");
     EXPECT_TRUE(log.Contains("Game slot 'Setting' filled."));
     EXPECT_TRUE(
-        log.Contains("Game slot 'HUD' holds its stand-in: its component is not built yet."));
+        log.Contains("Game slot 'Lobby' holds its stand-in: its component is not built yet."));
+    EXPECT_TRUE(log.Contains("Game slot 'HUD' is empty: no component of the scene implements it."));
 
     log.Clear();
     EXPECT_EQ(Game::CentralControl(), nullptr);
@@ -231,15 +232,15 @@ INSTANTIATE_TEST_SUITE_P(Hub, StoredSettingsTest,
 
 TEST_F(HubTest, AStandInSaysOnceInEachSceneThatItsPartIsMissing) {
     const std::string line =
-        "HUD is not built yet: HUD.ShowFuelMeter and every later call to it do nothing.";
+        "Lobby is not built yet: Lobby.GameStart and every later call to it do nothing.";
     for (int run = 0; run < 2; ++run) {
         Engine::Scene own;
         own.CreateObject("Game")->AddComponent<Game>();
         own.Frame(kFrame);
         Testing::LogCapture log;
-        Game::HUD()->ShowFuelMeter(true);
-        Game::HUD()->SetFuelProgress(0.5f);
-        Game::HUD()->ShowFuelMeter(false);
+        Game::Lobby()->GameStart();
+        Game::Lobby()->ShowResultPanel(10, false);
+        Game::Lobby()->GameEnd();
         EXPECT_EQ(log.Messages(Engine::LogType::Log), std::vector<std::string>{line}) << run;
         EXPECT_TRUE(log.Errors().empty());
     }
