@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiRect.hpp"
@@ -85,6 +86,17 @@ void CarStateHud::SetSpeedLabel(float speed) {
     if (Engine::Ui::Text* label = SpeedLabel.Get()) {
         label->SetText(std::to_string(static_cast<std::int32_t>(static_cast<float>(whole) * 1.8f)));
     }
+}
+
+glm::vec2 CarStateHud::ClickRingScreenPoint() const {
+    const auto* canvas = Owner().GetComponent<Engine::Ui::Canvas>();
+    const Engine::Ui::Image* ring = ClickRing.Get();
+    const auto* rect = ring != nullptr ? ring->Owner().GetComponent<Engine::UiRect>() : nullptr;
+    if (canvas == nullptr || rect == nullptr) {
+        return glm::vec2(0.0f);
+    }
+    const glm::vec2 centre = rect->Rect().Center();
+    return canvas->PixelOrigin() + glm::vec2(centre.x, -centre.y) * canvas->ScaleFactor();
 }
 
 }  // namespace Skarden

@@ -38,6 +38,8 @@ class CarStateHud : public Engine::Component, public CarStateHudPart {
     void ShowFuelRing(bool visible) override;
     void SetFuelProgress(float progress) override;
     void SetSpeedLabel(float speed) override;
+    // The tap ring's centre in screen pixels (top-left origin, y down) as of the last layout.
+    glm::vec2 ClickRingScreenPoint() const;
 
   protected:
     void OnCreate() override;

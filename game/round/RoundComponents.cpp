@@ -7,6 +7,7 @@
 #include "game/round/CentralControlComponent.hpp"
 #include "game/round/HUDComponent.hpp"
 #include "game/round/RoundMarkers.hpp"
+#include "game/round/Tutorials.hpp"
 
 namespace Skarden {
 
@@ -20,6 +21,7 @@ void RegisterRoundComponents() {
     types.Register<CarStateHud>("CarStateHud");
     types.Register<BestScoreComponent>("BestScoreComponent");
     types.Register<RulerComponent>("RulerComponent");
+    types.Register<Tutorials>("Tutorials");
     Game::CentralControlSlot().Provide();
 }
 
