@@ -1,8 +1,10 @@
 // A headless round in the real loop: simulated frames per second of wall time (items per
 // second), against an empty scene's frame measured in the same run, and the heap allocations
 // per frame once the first round has been played (round ends, which save the record and
-// rebuild the car, included). The round runs with the full world (argument 1) and with the
-// world switched off (0: no chunks, effects, sky or weather; the road's collider stays).
+// rebuild the car, included), counted by a counter that sees malloc, realloc and aligned
+// allocations as well as operator new, and the share of frames that allocated nothing. The
+// round runs with the full world (argument 1) and with the world switched off (0: no chunks,
+// effects, sky or weather; the road's collider stays).
 
 #include <benchmark/benchmark.h>
 
@@ -74,12 +76,19 @@ void HeadlessRoundFrame(benchmark::State& state) {
         session.App().Step(kStep);
     }
     const uint64_t before = Bench::HeapAllocations();
+    uint64_t quietFrames = 0;
     for (auto _ : state) {
+        const uint64_t frameStart = Bench::HeapAllocations();
         session.App().Step(kStep);
+        quietFrames += Bench::HeapAllocations() == frameStart ? 1 : 0;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["allocations/frame"] = static_cast<double>(Bench::HeapAllocations() - before) /
                                           static_cast<double>(state.iterations());
+    // The frames that allocated nothing: the steady middle of a round; what allocates is
+    // the events (a round's end, a shake, a sound started, new particles).
+    state.counters["quiet frames %"] =
+        100.0 * static_cast<double>(quietFrames) / static_cast<double>(state.iterations());
     state.counters["rounds"] = static_cast<double>(player.RoundsPlayed());
     Engine::Log::SetEnabled(true);
 }

@@ -1,29 +1,79 @@
 #include "bench/support/HeapCounter.hpp"
 
 #include <atomic>
-#include <cstdlib>
-#include <new>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+// The C library's own allocator, under the names glibc exports for allocators that wrap it.
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* memory, std::size_t size);
+void* __libc_memalign(std::size_t alignment, std::size_t size);
+void __libc_free(void* memory);
+}
 
 namespace {
 std::atomic<std::uint64_t> g_Allocations{0};
+
+void Count() {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
+}
 }  // namespace
 
 std::uint64_t Bench::HeapAllocations() {
     return g_Allocations.load(std::memory_order_relaxed);
 }
 
-// GCC cannot see that the pair matches once it inlines them into static initialisers.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    g_Allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) {
-        return memory;
+// Every way into the heap ends in these: operator new in all its forms (plain, aligned,
+// nothrow) calls malloc or aligned_alloc, and C code calls them directly, so counting here
+// sees C++ and C allocations alike, exactly once each.
+extern "C" {
+
+void* malloc(std::size_t size) {
+    Count();
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) {
+    Count();
+    return __libc_calloc(count, size);
+}
+
+// Growing or moving a block is an allocation; shrinking one to nothing is a release.
+void* realloc(void* memory, std::size_t size) {
+    if (memory == nullptr || size > 0) {
+        Count();
     }
-    throw std::bad_alloc();
+    return __libc_realloc(memory, size);
 }
-void operator delete(void* memory) noexcept {
-    std::free(memory);
+
+void* aligned_alloc(std::size_t alignment, std::size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
 }
-void operator delete(void* memory, std::size_t) noexcept {
-    std::free(memory);
+
+void* memalign(std::size_t alignment, std::size_t size) {
+    Count();
+    return __libc_memalign(alignment, size);
 }
+
+int posix_memalign(void** memory, std::size_t alignment, std::size_t size) {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) {
+        return EINVAL;
+    }
+    Count();
+    void* block = __libc_memalign(alignment, size);
+    if (block == nullptr && size > 0) {
+        return ENOMEM;
+    }
+    *memory = block;
+    return 0;
+}
+
+void free(void* memory) {
+    __libc_free(memory);
+}
+
+}  // extern "C"

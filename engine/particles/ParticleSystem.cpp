@@ -95,13 +95,24 @@ void ParticleSystem::OnCreate() {
     m_Random.SetSeed(m_Seed != 0 ? m_Seed : Random::Shared().NextUInt());
 }
 
+ParticleSystems& ParticleSystems::Of(Scene& scene) {
+    if (ParticleSystems* systems = scene.GetSystem<ParticleSystems>(); systems != nullptr) {
+        return *systems;
+    }
+    return scene.AddSystem<ParticleSystems>();
+}
+
 void ParticleSystem::OnEnable() {
+    ParticleSystems::Of(GetScene()).m_Enabled.push_back(this);
     if (m_PlayOnAwake) {
         Play(false);
     }
 }
 
 void ParticleSystem::OnDisable() {
+    if (ParticleSystems* systems = GetScene().GetSystem<ParticleSystems>(); systems != nullptr) {
+        std::erase(systems->m_Enabled, this);
+    }
     Stop(false, true);
     m_HasCarriedMatrix = false;
 }

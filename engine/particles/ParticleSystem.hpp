@@ -15,6 +15,7 @@
 #include "engine/particles/ParticleBurst.hpp"
 #include "engine/particles/ParticleShape.hpp"
 #include "engine/scene/Component.hpp"
+#include "engine/scene/Scene.hpp"
 
 namespace Engine {
 
@@ -169,6 +170,20 @@ class ParticleSystem : public Component {
     // Where the object was when local-space particles were last carried along.
     glm::mat4 m_CarriedMatrix{1.0f};
     bool m_HasCarriedMatrix = false;
+};
+
+// The enabled particle systems of a scene, in the order they were enabled, so that the
+// renderer finds them every frame without searching the scene.
+class ParticleSystems final : public SceneSystem {
+  public:
+    static ParticleSystems& Of(Scene& scene);
+    const std::vector<ParticleSystem*>& Enabled() const { return m_Enabled; }
+    // It has no step of its own; it is the renderer's list.
+    SystemOrder Order() const override { return SystemOrder::Renderer; }
+
+  private:
+    friend class ParticleSystem;
+    std::vector<ParticleSystem*> m_Enabled;
 };
 
 }  // namespace Engine

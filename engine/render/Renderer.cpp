@@ -58,6 +58,15 @@ float LargestAxisScale(const glm::mat4& model) {
                                glm::dot(glm::vec3(model[2]), glm::vec3(model[2]))}));
 }
 
+// A stable sort that needs no buffer (std::stable_sort asks the heap for one each time), for
+// the few cameras and lights of a frame.
+template <class Iterator, class Less>
+void InsertionSort(Iterator first, Iterator last, Less less) {
+    for (Iterator i = first; i != last; ++i) {
+        std::rotate(std::upper_bound(first, i, *i, less), i, std::next(i));
+    }
+}
+
 float Luminance(const glm::vec3& color) {
     return 0.2126f * color.r + 0.7152f * color.g + 0.0722f * color.b;
 }
@@ -151,8 +160,8 @@ void Renderer::BuildLights(const glm::vec3& viewer) {
         }
         local.emplace_back(glm::distance(viewer, data.position) - data.range, data);
     }
-    std::stable_sort(local.begin(), local.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    InsertionSort(local.begin(), local.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
     for (std::size_t i = 0; i < local.size() && i < Light::kMaxLocalLights; ++i) {
         m_Frame.lights.push_back(local[i].second);
     }
@@ -167,8 +176,8 @@ const RenderFrame& Renderer::BuildFrame(Scene& scene, glm::ivec2 size) {
 
     std::vector<const Camera*>& cameras = m_SortedCameras;
     cameras.assign(m_Cameras.begin(), m_Cameras.end());
-    std::stable_sort(cameras.begin(), cameras.end(),
-                     [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
+    InsertionSort(cameras.begin(), cameras.end(),
+                  [](const Camera* a, const Camera* b) { return a->Depth() < b->Depth(); });
     const Camera* main = Camera::Main();
     BuildLights(main != nullptr ? main->GetTransform().Position() : glm::vec3(0.0f));
 
@@ -261,8 +270,8 @@ void Renderer::GatherMeshes(CameraPass& pass) {
         }
     }
 
-    std::stable_sort(m_Transparent.begin(), m_Transparent.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(m_Transparent.begin(), m_Transparent.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     for (const auto& [distance, renderer] : m_Transparent) {
         const Material& material = renderer->GetMaterial();
         const Image* texture = material.Texture();
@@ -280,10 +289,9 @@ void Renderer::GatherMeshes(CameraPass& pass) {
 void Renderer::GatherParticles(Scene& scene, CameraPass& pass) {
     const Frustum frustum(pass.projection * pass.view);
     m_Particles.clear();
-    for (const ParticleSystem* system : scene.FindComponents<ParticleSystem>()) {
-        if (!system->IsActiveAndEnabled()) {
-            continue;
-        }
+    static const std::vector<ParticleSystem*> kNone;
+    const ParticleSystems* systems = scene.GetSystem<ParticleSystems>();
+    for (const ParticleSystem* system : systems != nullptr ? systems->Enabled() : kNone) {
         for (const Particle& particle : system->Particles()) {
             if (particle.color.a <= 0.0f || particle.size <= 0.0f ||
                 !frustum.Sees(particle.position, particle.size * 0.5f)) {
@@ -295,8 +303,8 @@ void Renderer::GatherParticles(Scene& scene, CameraPass& pass) {
                 ParticleInstance{particle.position, particle.size, particle.color});
         }
     }
-    std::stable_sort(m_Particles.begin(), m_Particles.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::sort(m_Particles.begin(), m_Particles.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
     pass.particles.clear();
     for (const auto& entry : m_Particles) {
         pass.particles.push_back(entry.second);

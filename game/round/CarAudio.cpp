@@ -120,12 +120,16 @@ void CarAudio::OnFrame() {
                                     car->State == CarState::Finish;
     // Only a playing engine is stopped: restarting the fade every frame would keep it from
     // ever getting anywhere, and the engine would not go quiet while the car flies far away.
-    if (m_StartedSound && (distanceSquared > rolloffSquared || airborneOrTumbling)) {
+    const bool stop = m_StartedSound && (distanceSquared > rolloffSquared || airborneOrTumbling);
+    // Stopped (or stopping now), the engine starts again when the camera is near or the car
+    // waits; a playing engine has no fade to cancel, so starting it again changes nothing.
+    const bool start = (!m_StartedSound || stop) &&
+                       (distanceSquared < rolloffSquared || car->State == CarState::Wait);
+    // A stop that this frame's start would cancel at once is left out: its fade would be made
+    // only to be killed, every frame the car flies near the camera.
+    if (stop && !start) {
         StopSound();
-    }
-    if (!m_StartedSound && distanceSquared < rolloffSquared) {
-        StartSound();
-    } else if (car->State == CarState::Wait) {
+    } else if (start && !m_StartedSound) {
         StartSound();
     }
     if (m_StartedSound) {
