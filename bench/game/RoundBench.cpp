@@ -80,7 +80,7 @@ void HeadlessRoundFrame(benchmark::State& state) {
     for (auto _ : state) {
         const uint64_t frameStart = Bench::HeapAllocations();
         session.App().Step(kStep);
-        quietFrames += Bench::HeapAllocations() == frameStart ? 1 : 0;
+        quietFrames += Bench::HeapAllocations() == frameStart ? 1u : 0u;
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["allocations/frame"] = static_cast<double>(Bench::HeapAllocations() - before) /

@@ -22,7 +22,9 @@ done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/content/Scenes"
+mkdir -p "$work/content/Scenes" "$work/content/Config"
+source_content=$(dirname "$(realpath "$0")")/../../content
+cp "$source_content"/Config/SaveKey* "$work/content/Config/"
 cat >"$work/content/Scenes/Empty.json" <<'JSON'
 {"objects": [{"name": "Camera", "components": [{"type": "Camera"}]}]}
 JSON
@@ -34,7 +36,7 @@ software() {
 
 # The mean of the "Frame rate:" lines after the first (the first second includes start-up).
 mean_fps() {
-    awk '/Frame rate:/ { n++; if (n > 1) { sum += $3; count++ } }
+    awk '/Frame rate:/ { n++; if (n > 1) { sum += $4; count++ } }
          END { if (count) printf "%.1f", sum / count; else print "0" }'
 }
 first_frame() {
@@ -52,11 +54,11 @@ for ((i = 1; i <= runs; i++)); do
     round+=("$(mean_fps <<<"$out")")
     first+=("$(first_frame <<<"$out")")
     out=$(software "$game" --content "$work/content" --scene Scenes/Empty --frames 1500 --fps \
-        --frame-rate 1000 --data-dir "$work/data")
+        --frame-rate 1000 --data-dir "$work/data" || true)
     empty+=("$(mean_fps <<<"$out")")
     out=$(software timeout 12 glxgears -geometry 1280x720 || true)
     gears+=("$(awk '/FPS/ { v = $(NF - 1) } END { print v + 0 }' <<<"$out")")
-    bare_first+=("$(software "$bare" | first_frame)")
+    bare_first+=("$( (software "$bare" || true) | first_frame)")
     echo "run $i: round ${round[-1]} fps, empty frame ${empty[-1]} fps, glxgears ${gears[-1]} fps," \
         "first frame ${first[-1]} s (bare window ${bare_first[-1]} s)"
 done

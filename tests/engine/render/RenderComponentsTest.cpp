@@ -231,6 +231,13 @@ TEST_F(RenderScene, TransparentThingsAndParticlesAreDrawnBackToFront) {
         EXPECT_GE(glm::length(pass.particles[i - 1].position),
                   glm::length(pass.particles[i].position));
     }
+    // A system whose object is switched off is not drawn; switched on again, it is.
+    particles->Owner().SetActive(false);
+    EXPECT_TRUE(Build().passes.at(0).particles.empty());
+    particles->Owner().SetActive(true);
+    particles->Play();
+    m_Scene.Frame(1.0f / 30.0f);
+    EXPECT_FALSE(Build().passes.at(0).particles.empty());
 }
 
 TEST_F(RenderScene, CameraViewIsTheMirroredWorldToLocalUnlessOverridden) {
