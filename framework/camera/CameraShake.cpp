@@ -313,14 +313,16 @@ Engine::Task CameraShake::SmoothCancel(float time) {
         co_await Engine::WaitNextFrame{};
     }
     // Only the view goes back: a shake asked for during the blend has started by now, and its
-    // task still owns its entry in the camera's states.
+    // task still owns its entry in the camera's states, so the component still shakes.
+    bool running = false;
     for (CameraEntry& entry : m_Entries) {
         if (Engine::Camera* camera = entry.camera.Get()) {
             camera->ResetWorldToCameraMatrix();
         }
         entry.overriding = false;
+        running = running || entry.shakeCount > 0;
     }
-    m_Shaking = false;
+    m_Shaking = running;
     m_Cancelling = false;
 }
 

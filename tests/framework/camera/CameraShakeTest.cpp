@@ -161,10 +161,11 @@ TEST_F(CameraShakeTest, ASmoothCancelBlendsBackToTheNormalView) {
     shake->DoCancelShake(0.1f);
     EXPECT_TRUE(shake->IsCancelling());
     shake->DoShake();
-    for (int frame = 0; frame < 30; ++frame) {
+    for (int frame = 0; frame < 30 && shake->IsCancelling(); ++frame) {
         scene.Frame(kStep);
     }
     EXPECT_FALSE(shake->IsCancelling());
+    EXPECT_TRUE(shake->IsShaking()) << "the shake asked for during the blend goes on";
     RunOut();
     EXPECT_FALSE(camera->HasWorldToCameraOverride());
 }
