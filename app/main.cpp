@@ -23,6 +23,7 @@
 #include "engine/platform/Preferences.hpp"
 #include "engine/window/WindowHost.hpp"
 #include "framework/core/UtilityRandom.hpp"
+#include "framework/services/DeviceComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
 #include "framework/storage/SaveKey.hpp"
 #include "game/Game.hpp"
@@ -254,6 +255,7 @@ int main(int argc, char** argv) {
         return kExitRecordUnusable;
     }
     QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(line->language);
+    QuorvelFramework::Runtime::DeviceComponent::SetLaunchSafeArea(line->safeArea);
     Engine::Application::CatchQuitSignals();
 
     const int result = PlayAndFinish(*line);

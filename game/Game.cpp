@@ -146,7 +146,7 @@ void Game::Launcher() {
 
 void Game::InitChannelAndSdk(const BuildConfiguration& configuration, bool runsOnIos) {
     Engine::Log::SetEnabled(configuration.ShowLog);
-    QuorvelFramework::Runtime::DevicePart* device = Device();
+    QuorvelFramework::Runtime::DevicePart* device = s_Device.Find();
     if (device != nullptr) {
         device->JudgeDevice();
     }
@@ -189,7 +189,7 @@ void Game::InitSettingConfig() {
         audio->SetVolume(SoundModuleType::Sound, sound);
         audio->SetVolume(SoundModuleType::UISound, sound);
     }
-    if (QuorvelFramework::Runtime::DevicePart* device = Device()) {
+    if (QuorvelFramework::Runtime::DevicePart* device = s_Device.Find()) {
         device->SetVibration(setting->GetBool(Keys::Vibration, Keys::DefaultVibration));
     }
 }

@@ -100,6 +100,8 @@ class Game final : public Engine::Component {
     static GameSlot<DataComponent>& DataSlot() { return s_Data; }
     // For callers to whom sound is optional: Find() on it is null without a log line.
     static const GameSlot<Runtime::AudioPart>& AudioSlot() { return s_Audio; }
+    // Likewise for vibration, which scenes without device services skip.
+    static const GameSlot<Runtime::DevicePart>& DeviceSlot() { return s_Device; }
     static GameSlot<Runtime::LocalizationPart>& LocalizationSlot() { return s_Localization; }
     static GameSlot<Runtime::ToastPart>& ToastSlot() { return s_Toast; }
     static GameSlot<Runtime::DialogPart>& DialogSlot() { return s_Dialog; }
@@ -169,7 +171,7 @@ class Game final : public Engine::Component {
     static inline GameSlot<CarStateHudPart> s_CarStateHud{"CarStateHud"};
     static inline PartSlot<TutorialsPart, TutorialsStandIn> s_Tutorials{"Tutorials"};
     static inline GameSlot<Runtime::CameraShakePart> s_CameraShake{"CameraShake"};
-    static inline PartSlot<Runtime::DevicePart, Runtime::DeviceStandIn> s_Device{"Device"};
+    static inline GameSlot<Runtime::DevicePart> s_Device{"Device"};
     static inline PartSlot<ChannelPart, ChannelStandIn> s_Channel{"Channel"};
     static inline ::Skarden::MarketPlatform s_MarketPlatform = ::Skarden::MarketPlatform::None;
     static inline bool s_PlayerPaused = false;

@@ -47,6 +47,8 @@ const char* UsageText() {
            "                     system's, from LC_ALL, LC_MESSAGES or LANG)\n"
            "  --screenshot PATH  render --frames frames (default 1) in a hidden window and\n"
            "                     write the last one to PATH as a PNG\n"
+           "  --safe-area PX     keep PX pixels free at the top of the screen, as under a\n"
+           "                     phone's notch (default 0)\n"
            "  --help             show this text\n"
            "  --version          show the program's version\n"
            "In a window the space key (or the left mouse button) taps and holds; Enter or a\n"
@@ -197,6 +199,17 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             line.screenshot = *text;
+        } else if (argument == "--safe-area") {
+            const std::string* text = value("--safe-area");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            float pixels = 0.0f;
+            if (!ParseNumber(*text, pixels) || !(pixels >= 0.0f) || pixels > 4096.0f) {
+                error = "--safe-area needs pixels from 0 to 4096, not '" + *text + "'";
+                return std::nullopt;
+            }
+            line.safeArea = pixels;
         } else if (argument == "--content") {
             const std::string* text = value("--content");
             if (text == nullptr) {

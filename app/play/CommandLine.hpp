@@ -49,6 +49,8 @@ struct CommandLine {
     // Render the frames in a hidden window (a virtual display will do) and write the last one
     // to this PNG file.
     std::optional<std::filesystem::path> screenshot;
+    // Pixels at the top of the screen the interface keeps free, as under a phone's notch.
+    float safeArea = 0.0f;
 };
 
 // Parse the arguments (without the program name); on a usage error returns nothing and sets

@@ -31,6 +31,10 @@ Input::~Input() {
     State() = Frames{};
 }
 
+bool Input::Rumble(float strength, std::uint32_t milliseconds) {
+    return m_Source != nullptr && m_Source->Rumble(strength, milliseconds);
+}
+
 void Input::BeginFrame(Scene& scene) {
     Frames& frames = State();
     frames.before = frames.now;

@@ -73,6 +73,9 @@ class InputSource {
     virtual ~InputSource() = default;
     // Update the held state for the frame that is beginning.
     virtual void Poll(InputState& state, const Time& time) = 0;
+    // Rumble the connected game controllers at a strength from 0 to 1 for the given time;
+    // false when there is none to rumble.
+    virtual bool Rumble(float /*strength*/, std::uint32_t /*milliseconds*/) { return false; }
 };
 
 // The input of the running game, read by game code through the static queries; "down" and
@@ -85,6 +88,8 @@ class Input : public SceneSystem {
 
     void SetSource(InputSource* source) { m_Source = source; }
     void BeginFrame(Scene& scene) override;
+    // Through the current source; false without one.
+    bool Rumble(float strength, std::uint32_t milliseconds);
 
     static bool GetKey(Key key);
     static bool GetKeyDown(Key key);

@@ -1,5 +1,7 @@
 #include "engine/window/SdlInput.hpp"
 
+#include <algorithm>
+
 #include <SDL2/SDL.h>
 
 #include "engine/core/Log.hpp"
@@ -82,6 +84,17 @@ SdlInput::~SdlInput() {
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     }
     SDL_QuitSubSystem(SDL_INIT_EVENTS);
+}
+
+bool SdlInput::Rumble(float strength, std::uint32_t milliseconds) {
+    const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xffff);
+    bool rumbled = false;
+    for (auto& [id, controller] : m_Controllers) {
+        rumbled = SDL_GameControllerRumble(static_cast<SDL_GameController*>(controller), level,
+                                           level, milliseconds) == 0 ||
+                  rumbled;
+    }
+    return rumbled;
 }
 
 void SdlInput::Poll(InputState& state, const Time&) {

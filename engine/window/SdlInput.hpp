@@ -54,6 +54,8 @@ class SdlInput final : public InputSource {
     std::size_t ControllerCount() const { return m_Controllers.size(); }
 
     void Poll(InputState& state, const Time& time) override;
+    // Every open controller that can rumble does, both motors at the strength.
+    bool Rumble(float strength, std::uint32_t milliseconds) override;
 
   private:
     void Handle(const SDL_Event& event);

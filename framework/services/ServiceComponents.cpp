@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentTypes.hpp"
 #include "framework/services/AudioComponent.hpp"
 #include "framework/services/ClickHandler.hpp"
+#include "framework/services/DeviceComponent.hpp"
 #include "framework/services/DialogComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
@@ -25,6 +26,7 @@ void RegisterServiceComponents() {
     types.Register<StaticLocalizer>("StaticLocalizer");
     types.Register<ToastComponent>("ToastComponent");
     types.Register<DialogComponent>("DialogComponent");
+    types.Register<DeviceComponent>("DeviceComponent");
     types.Register<Tab>("Tab");
 }
 

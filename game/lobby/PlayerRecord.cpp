@@ -12,19 +12,19 @@ UserData PlayerRecord::Create(std::string_view deviceId) {
 }
 
 QuorvelFramework::Runtime::LoadResult<UserData> PlayerRecord::Load(
-    QuorvelFramework::Runtime::SaveComponent& save, std::string_view deviceId) {
+    QuorvelFramework::Runtime::SaveComponent& save, const std::function<std::string()>& deviceId) {
     using Result = QuorvelFramework::Runtime::LoadResult<UserData>;
     Result stored = save.JsonLoadRecovering<UserData>(FileName);
     if (stored.IsBlocked()) {
         return stored;
     }
     if (!stored.IsLoaded()) {
-        return Result::Loaded(Create(deviceId));
+        return Result::Loaded(Create(deviceId()));
     }
     UserData record = stored.Take();
     // So that the game server is never sent an empty id.
     if (record.PlayerId.empty()) {
-        record.PlayerId = std::string(deviceId);
+        record.PlayerId = deviceId();
         QuorvelFramework::Log::Info("The player record had no player id; it was given one.");
     }
     return Result::Loaded(std::move(record));

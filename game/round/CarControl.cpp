@@ -535,7 +535,9 @@ void CarControl::UpdateFlying() {
             SetParticlesPlaying(true, true, true);
             m_VibrateTime -= deltaTime;
             if (m_VibrateTime < 0.0f) {
-                Game::Device()->Vibrate(30);
+                if (QuorvelFramework::Runtime::DevicePart* device = Game::DeviceSlot().Find()) {
+                    device->Vibrate(30);
+                }
                 m_VibrateTime = 0.1f;
             }
         } else {

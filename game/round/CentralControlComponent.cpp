@@ -130,21 +130,24 @@ void CentralControlComponent::OnFrame() {
 }
 
 void CentralControlComponent::Load() {
-    // A desktop has no device id to name the player by; a random one, made when the record is
-    // created and kept in it, stands for it, so the game server can tell players apart.
-    const std::string newPlayerId = Engine::Crypto::NewGuid();
+    // The device names a new record; a scene without device services (a test's) gets a random
+    // id. Asked only when a record is made, so a refused start leaves the data folder as it was.
+    const auto deviceId = [] {
+        QuorvelFramework::Runtime::DevicePart* device = Game::DeviceSlot().Find();
+        return device != nullptr ? device->GetID() : Engine::Crypto::NewGuid();
+    };
     QuorvelFramework::Runtime::SaveComponent* save = Game::Save();
     if (save == nullptr) {
         Log::Error("There is no save component; the player record starts new and is not kept.");
-        UserData = PlayerRecord::Create(newPlayerId);
-    } else if (auto loaded = PlayerRecord::Load(*save, newPlayerId); loaded.IsLoaded()) {
+        UserData = PlayerRecord::Create(deviceId());
+    } else if (auto loaded = PlayerRecord::Load(*save, deviceId); loaded.IsLoaded()) {
         UserData = loaded.Take();
     } else {
         // Playing on a stand-in record would lose the rounds, and saving it could bury the
         // real one; the player fixes the cause and starts again.
         m_RecordRefused = loaded.Error();
         Log::Error("The game cannot start: {0}", m_RecordRefused);
-        UserData = PlayerRecord::Create(newPlayerId);
+        UserData = PlayerRecord::Create(Engine::Crypto::NewGuid());
         if (Engine::Application* application = Engine::Application::Current()) {
             application->Quit();
         }

@@ -140,10 +140,14 @@ TEST(CommandLine, ReadsTheAutoplayOptionsAndRejectsBadValues) {
     line = Skarden::ParseCommandLine({"--hold", "full"}, error);
     ASSERT_TRUE(line);
     EXPECT_FALSE(line->holdSeconds);
+    EXPECT_EQ(line->safeArea, 0.0f);
+    line = Skarden::ParseCommandLine({"--safe-area", "44"}, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->safeArea, 44.0f);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--autoplay", "0"}, {"--autoplay"},   {"--taps", "sometimes"},
-        {"--hold", "-1"},    {"--seed", "-3"}, {"--hold", "nan"},
+        {"--autoplay", "0"}, {"--autoplay"},    {"--taps", "sometimes"}, {"--hold", "-1"},
+        {"--seed", "-3"},    {"--hold", "nan"}, {"--safe-area", "-4"},   {"--safe-area", "notch"},
     };
     for (const auto& arguments : bad) {
         SCOPED_TRACE(arguments.front());

@@ -243,4 +243,35 @@ TEST_F(SaveDataProgramTest, HostileValuesAreKeptInBounds) {
     EXPECT_GT(now["LastPlayTime"], record["LastPlayTime"]) << "the round was saved";
 }
 
+std::string StoredDeviceId(const fs::path& data) {
+    std::string id = Slurp(data / "DeviceId");
+    while (!id.empty() && id.back() == '\n') {
+        id.pop_back();
+    }
+    return id;
+}
+
+// The device id lives in the data folder: it names the first record, survives starts, and
+// names the next new record of the same folder; another folder is another device.
+TEST(DeviceIdProgramTest, NamesNewRecordsAndStaysWithTheDataFolder) {
+    Testing::TempDir temp;
+    const fs::path first = temp / "first";
+    const fs::path second = temp / "second";
+    for (const fs::path& data : {first, second}) {
+        const Outcome start = Skarden(data, "--frames 10");
+        ASSERT_EQ(start.code, 0) << start.out;
+    }
+    const std::string id = StoredDeviceId(first);
+    EXPECT_EQ(id.size(), 36u);
+    EXPECT_EQ(Record(RecordFile(first))["PlayerId"], id);
+    EXPECT_NE(StoredDeviceId(second), id);
+
+    fs::remove(RecordFile(first));
+    fs::remove(BackupFile(first));
+    const Outcome again = Skarden(first, "--frames 10 --safe-area 44");
+    ASSERT_EQ(again.code, 0) << again.out;
+    EXPECT_EQ(StoredDeviceId(first), id);
+    EXPECT_EQ(Record(RecordFile(first))["PlayerId"], id);
+}
+
 }  // namespace

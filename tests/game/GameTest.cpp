@@ -163,7 +163,9 @@ class LaunchRecorder final : public Engine::Component,
                              public QuorvelFramework::Runtime::DevicePart,
                              public Skarden::ChannelPart {
   public:
+    std::string GetID() override { return "recorded-device"; }
     void JudgeDevice() override { ++judged; }
+    float TopOffset() const override { return 0.0f; }
     void StartAnalytics() override { ++analytics; }
     void SetVibration(bool enabled) override { vibration = enabled ? 1 : 0; }
     void Vibrate(std::int64_t) override {}
@@ -254,13 +256,13 @@ TEST_F(HubTest, AComponentImplementingAPartTakesItsSlotAndTheStandInStaysQuiet) 
     scene.Frame(kFrame);
     EXPECT_TRUE(log.Contains("Game slot 'Device' filled."));
     EXPECT_EQ(Game::Channel(), recorder);
-    Game::Device()->Vibrate(30);
-    EXPECT_FALSE(log.Contains("Device is not built yet"));
+    Game::Channel()->Start(MarketPlatform::Mi, "app");
+    EXPECT_FALSE(log.Contains("Channel is not built yet"));
 
     // Gone with its object: the slot reads as the stand-in again, never a dangling pointer.
     scene.Clear();
-    EXPECT_NE(Game::Device(), nullptr);
-    EXPECT_NE(static_cast<void*>(Game::Device()), static_cast<void*>(recorder));
+    EXPECT_NE(Game::Channel(), nullptr);
+    EXPECT_NE(static_cast<void*>(Game::Channel()), static_cast<void*>(recorder));
 }
 
 TEST_F(HubTest, WithoutAnAudioComponentTheAudioSlotIsEmptyAndSaysSo) {

@@ -64,7 +64,8 @@ TEST_F(SaveToolTest, DecryptsAndReEncryptsTheRecordTheGameWrites) {
     Outcome encrypted =
         Run("encrypt " + Quoted(Temp() / "edited.json") + " --output " + Quoted(file));
     ASSERT_EQ(encrypted.code, 0) << encrypted.out;
-    const Skarden::UserData loaded = Skarden::PlayerRecord::Load(Save(), "ANDROID-tool").Take();
+    const Skarden::UserData loaded =
+        Skarden::PlayerRecord::Load(Save(), [] { return std::string("ANDROID-tool"); }).Take();
     EXPECT_EQ(loaded.Coin, 99999);
     EXPECT_EQ(loaded.PlayerId, "ANDROID-tool");
 }

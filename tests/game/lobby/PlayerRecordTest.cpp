@@ -16,7 +16,7 @@ namespace {
 using PlayerRecordTest = Testing::StorageTest;
 
 TEST_F(PlayerRecordTest, AFirstLaunchCreatesARecordForTheDevice) {
-    UserData record = PlayerRecord::Load(Save(), "ANDROID-abc").Take();
+    UserData record = PlayerRecord::Load(Save(), [] { return std::string("ANDROID-abc"); }).Take();
     EXPECT_EQ(record.PlayerId, "ANDROID-abc");
     EXPECT_EQ(record.Coin, 800);
     EXPECT_FALSE(std::filesystem::exists(Save().JsonPath(PlayerRecord::FileName)));
@@ -29,7 +29,8 @@ TEST_F(PlayerRecordTest, ASavedRecordLoadsBackEqualKeepingItsIdentity) {
     record.AddShowAdTimesByCarId(2);
     record.LastPlayTime = 638'500'000'000'000'000;
     ASSERT_TRUE(PlayerRecord::Save(Save(), record));
-    const UserData loaded = PlayerRecord::Load(Save(), "ANDROID-other").Take();
+    const UserData loaded =
+        PlayerRecord::Load(Save(), [] { return std::string("ANDROID-other"); }).Take();
     EXPECT_EQ(loaded, record);
     EXPECT_EQ(loaded.PlayerId, "ANDROID-abc");
 
@@ -47,12 +48,13 @@ TEST_F(PlayerRecordTest, ADamagedRecordFallsBackToTheBackupThenToANewRecord) {
     Testing::Put(Save().JsonPath("UserData"), "damaged");
 
     Testing::LogCapture log;
-    EXPECT_EQ(PlayerRecord::Load(Save(), "ANDROID-abc").Take(), first);
+    EXPECT_EQ(PlayerRecord::Load(Save(), [] { return std::string("ANDROID-abc"); }).Take(), first);
     EXPECT_TRUE(log.Contains(Save().JsonPath("UserData").string()));
 
     Testing::Put(Save().JsonPath("UserData"), "damaged again");
     Testing::Put(Save().BackupPath("UserData"), "and the backup too");
-    const UserData fresh = PlayerRecord::Load(Save(), "ANDROID-abc").Take();
+    const UserData fresh =
+        PlayerRecord::Load(Save(), [] { return std::string("ANDROID-abc"); }).Take();
     EXPECT_EQ(fresh.Coin, 800);
     EXPECT_NE(fresh.PlayerName, first.PlayerName);
 }
@@ -66,7 +68,7 @@ TEST_F(PlayerRecordTest, ARecordWithoutAnIdGetsOneAtLoad) {
     Testing::Put(
         Save().JsonPath(PlayerRecord::FileName),
         QuorvelFramework::Runtime::Rijndael::RijndaelEncrypt(stored.dump(), Testing::TestKey));
-    auto loaded = PlayerRecord::Load(Save(), "ANDROID-new");
+    auto loaded = PlayerRecord::Load(Save(), [] { return std::string("ANDROID-new"); });
     ASSERT_TRUE(loaded.IsLoaded()) << loaded.Error();
     EXPECT_EQ(loaded.Value().PlayerId, "ANDROID-new");
 }
