@@ -5,14 +5,19 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <unistd.h>
 
 #include "app/play/AutoPlayer.hpp"
 #include "app/play/CommandLine.hpp"
 #include "app/play/FrameRateReport.hpp"
 #include "app/play/GameSession.hpp"
+#include "app/play/ReplayRun.hpp"
 #include "app/play/RoundText.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/core/Log.hpp"
@@ -27,6 +32,8 @@
 #include "framework/services/LocalizationComponent.hpp"
 #include "framework/storage/SaveKey.hpp"
 #include "game/Game.hpp"
+#include "game/replay/Replay.hpp"
+#include "game/replay/ReplayRecorder.hpp"
 #include "game/round/CentralControlComponent.hpp"
 
 namespace {
@@ -117,8 +124,48 @@ std::unique_ptr<Engine::WindowHost> OpenWindow(const Skarden::CommandLine& line,
     return host;
 }
 
+// A data folder of the replay's own, so that replaying never touches the player's record.
+std::filesystem::path ReplayDataFolder() {
+    return std::filesystem::temp_directory_path() /
+           ("skarden-replay-" + std::to_string(static_cast<long long>(getpid())));
+}
+
+int PlayReplayFile(const Skarden::CommandLine& line) {
+    const std::string file = line.replay->string();
+    std::string error;
+    auto replay = Skarden::Replay::Load(*line.replay, error);
+    if (!replay) {
+        std::fprintf(stderr, "skarden: %s\n", error.c_str());
+        return 1;
+    }
+    std::optional<Skarden::ReplayOutcome> outcome;
+    {
+        Skarden::Backends backends;
+        backends.audio = "null";
+        backends.http = "null";
+        Skarden::GameSession session(backends);
+        if (session.Load(Skarden::kMainScene, error)) {
+            outcome = Skarden::PlayReplay(*replay, session, error);
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove_all(Engine::DataFolder::Current(), ignored);
+    if (!outcome) {
+        std::fprintf(stderr, "skarden: %s: %s\n", file.c_str(), error.c_str());
+        return 1;
+    }
+    std::fputs((outcome->line + "\n").c_str(), stdout);
+    if (line.check && !Skarden::SameDistance(outcome->distance, replay->distance)) {
+        std::fprintf(stderr, "skarden: %s: the round replays to %.3f m, the file says %.3f m\n",
+                     file.c_str(), outcome->distance, replay->distance);
+        return 1;
+    }
+    return 0;
+}
+
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     session.Scene().AddSystem<Skarden::RoundText>();
+    session.Scene().AddSystem<Skarden::ReplayRecorder>();
     if (line.fps) {
         session.Scene().AddSystem<Skarden::FrameRateReport>(kProgramStart);
     }
@@ -235,18 +282,22 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    Engine::DataFolder::Use(Engine::DataFolder::Resolve(line->dataDir));
+    Engine::DataFolder::Use(line->replay ? ReplayDataFolder()
+                                         : Engine::DataFolder::Resolve(line->dataDir));
     if (line->contentDir) {
         Engine::Assets::SetContentRoot(*line->contentDir);
     }
-    // A run without a seed takes one from the clock and names it, so it can be replayed.
-    if (!line->seed) {
+    // A run without a seed takes one from the clock and names it, so it can be replayed (a
+    // replay file holds the seed of its round).
+    if (!line->seed && !line->replay) {
         line->seed = static_cast<uint32_t>(
             std::chrono::steady_clock::now().time_since_epoch().count() & 0xffffffffu);
     }
-    Engine::Log::Info("Random seed " + std::to_string(*line->seed) + ".");
-    QuorvelFramework::Runtime::Utility::Random::SetSeed(static_cast<int32_t>(*line->seed));
-    Engine::Random::Shared().SetSeed(*line->seed);
+    if (line->seed) {
+        Engine::Log::Info("Random seed " + std::to_string(*line->seed) + ".");
+        QuorvelFramework::Runtime::Utility::Random::SetSeed(static_cast<int32_t>(*line->seed));
+        Engine::Random::Shared().SetSeed(*line->seed);
+    }
     Skarden::RegisterAllComponents();
     // A configuration error, reported before any record is read.
     if (auto key = QuorvelFramework::Runtime::SaveKey::Resolve(); !key.Ok()) {
@@ -257,6 +308,9 @@ int main(int argc, char** argv) {
     QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(line->language);
     QuorvelFramework::Runtime::DeviceComponent::SetLaunchSafeArea(line->safeArea);
     Engine::Application::CatchQuitSignals();
+    if (line->replay) {
+        return PlayReplayFile(*line);
+    }
 
     const int result = PlayAndFinish(*line);
     if (result != kExitRecordUnusable) {

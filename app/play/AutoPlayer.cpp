@@ -152,13 +152,19 @@ void AutoPlayer::Drive(Engine::InputState& state, const Engine::Time& time) {
 }
 
 void AutoPlayer::RoundEnded(const CentralControlComponent::RoundResult& result) {
-    CentralControlComponent* central = m_Central.Get();
-    const CarControl* car = central->CarControl.Get();
     ++m_Rounds;
+    m_Lines.push_back(RoundLine(*m_Central, result, m_Rounds, m_Frame - m_RoundStartFrame));
+    m_Print(m_Lines.back());
+}
+
+std::string AutoPlayer::RoundLine(const CentralControlComponent& central,
+                                  const CentralControlComponent::RoundResult& result, int round,
+                                  std::uint64_t frames) {
+    const CarControl* car = central.CarControl.Get();
     nlohmann::ordered_json line;
-    line["round"] = m_Rounds;
-    line["car"] = central->CarData.Id;
-    const UserData& record = central->UserData;
+    line["round"] = round;
+    line["car"] = central.CarData.Id;
+    const UserData& record = central.UserData;
     line["levels"] = {record.N2OSystemLevel, record.PropellerLevel, record.OfflineEarnLevel};
     line["windows"] = {Rounded(car->FirstAddForceTime()), Rounded(car->SecondAddForceTime()),
                        Rounded(car->JumpAddForceTime())};
@@ -175,9 +181,8 @@ void AutoPlayer::RoundEnded(const CentralControlComponent::RoundResult& result) 
     line["coins"] = record.Coin;
     line["best"] = record.BestScore;
     line["end"] = result.Lost ? "lost" : result.TimedOut ? "timeout" : "rest";
-    line["frames"] = m_Frame - m_RoundStartFrame;
-    m_Lines.push_back(line.dump());
-    m_Print(m_Lines.back());
+    line["frames"] = frames;
+    return line.dump();
 }
 
 }  // namespace Skarden

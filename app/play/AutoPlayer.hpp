@@ -52,6 +52,11 @@ class AutoPlayer {
     const std::vector<std::string>& Lines() const { return m_Lines; }
 
     static std::optional<TapStyle> ParseTapStyle(const std::string& text);
+    // The JSON line of an ended round: its number, the car and levels, the windows and taps,
+    // the distance, the record's coins and best, how it ended and its frames.
+    static std::string RoundLine(const CentralControlComponent& central,
+                                 const CentralControlComponent::RoundResult& result, int round,
+                                 std::uint64_t frames);
 
   private:
     void RoundEnded(const CentralControlComponent::RoundResult& result);

@@ -49,6 +49,11 @@ const char* UsageText() {
            "                     write the last one to PATH as a PNG\n"
            "  --safe-area PX     keep PX pixels free at the top of the screen, as under a\n"
            "                     phone's notch (default 0)\n"
+           "  --replay FILE      play the round kept in a replay file (Save/Last.replay\n"
+           "                     and Save/Best.replay in the data folder) headless and\n"
+           "                     print its JSON line; the player's record is not touched\n"
+           "  --check            with --replay: exit 1 when the replayed distance is not\n"
+           "                     the one in the file\n"
            "  --help             show this text\n"
            "  --version          show the program's version\n"
            "In a window the space key (or the left mouse button) taps and holds; Enter or a\n"
@@ -216,10 +221,22 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             line.contentDir = *text;
+        } else if (argument == "--replay") {
+            const std::string* text = value("--replay");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            line.replay = *text;
+        } else if (argument == "--check") {
+            line.check = true;
         } else {
             error = "unknown option '" + argument + "'";
             return std::nullopt;
         }
+    }
+    if (line.check && !line.replay) {
+        error = "--check needs --replay FILE";
+        return std::nullopt;
     }
     return line;
 }

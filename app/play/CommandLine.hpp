@@ -51,6 +51,10 @@ struct CommandLine {
     std::optional<std::filesystem::path> screenshot;
     // Pixels at the top of the screen the interface keeps free, as under a phone's notch.
     float safeArea = 0.0f;
+    // Play this replay file headless and print the round's line; with `check`, fail when its
+    // distance differs from the file's.
+    std::optional<std::filesystem::path> replay;
+    bool check = false;
 };
 
 // Parse the arguments (without the program name); on a usage error returns nothing and sets

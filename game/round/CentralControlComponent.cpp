@@ -11,6 +11,7 @@
 #include "engine/app/Application.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
+#include "engine/core/Random.hpp"
 #include "engine/crypto/Crypto.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -248,6 +249,11 @@ void CentralControlComponent::RoundStart() {
         return;
     }
     m_InRound = true;
+    // Both random sources restart from the round's seed, drawn from the launch's sequence.
+    m_RoundSeed = m_NextRoundSeed.value_or(Engine::Random::Shared().NextUInt());
+    m_NextRoundSeed.reset();
+    Random::SetSeed(static_cast<std::int32_t>(m_RoundSeed));
+    Engine::Random::Shared().SetSeed(m_RoundSeed);
     if (auto* shake = Game::CameraShake()) {
         shake->SetEnabled(true);
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,11 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
 
     // Whether a round runs (from RoundStart to RoundEnd).
     bool InRound() const { return m_InRound; }
+    // The seed every random number of the running (or last) round is drawn from: taken at
+    // RoundStart, so a round is reproduced from its start state, this seed and its inputs.
+    std::uint32_t RoundSeed() const { return m_RoundSeed; }
+    // The seed the next round starts from instead of a fresh one (a replay).
+    void SetNextRoundSeed(std::uint32_t seed) { m_NextRoundSeed = seed; }
 
     // The engine's word that the app left the front or came back.
     void OnApplicationPause(bool paused) override;
@@ -104,6 +110,8 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
     std::string m_RecordRefused;
     int m_FlightListener = 0;
     bool m_InRound = false;
+    std::uint32_t m_RoundSeed = 0;
+    std::optional<std::uint32_t> m_NextRoundSeed;
 };
 
 }  // namespace Skarden

@@ -1,0 +1,98 @@
+#include "app/play/ReplayRun.hpp"
+
+#include "app/play/AutoPlayer.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/input/Input.hpp"
+#include "framework/core/UtilityRandom.hpp"
+#include "game/Game.hpp"
+#include "game/lobby/DataComponent.hpp"
+#include "game/round/CentralControlComponent.hpp"
+
+namespace Skarden {
+
+namespace {
+
+// Frames in the lobby before the round starts, so that the car's arrival has played.
+constexpr int kLobbyFrames = 60;
+constexpr float kLobbyStep = 1.0f / 30.0f;
+// Frames a replay that has not ended with its own frames (an edited one) may still take,
+// without input, before it is called broken (a minute at 30 frames a second): a round can
+// wait for a tap that never comes.
+constexpr int kEndFrames = 1800;
+
+}  // namespace
+
+std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& session,
+                                        std::string& error) {
+    if (replay.game != SKARDEN_VERSION) {
+        error = "recorded by game version " + replay.game + "; this is " SKARDEN_VERSION;
+        return std::nullopt;
+    }
+    for (std::int32_t level : replay.levels) {
+        if (level < 0) {
+            error = "a level of " + std::to_string(level) + " is out of range";
+            return std::nullopt;
+        }
+    }
+    auto found = session.Scene().FindComponents<CentralControlComponent>();
+    if (found.empty()) {
+        error = "the scene has no round";
+        return std::nullopt;
+    }
+    CentralControlComponent& central = *found.front();
+    Engine::Application& application = session.App();
+    std::size_t frame = 0;
+    bool playing = false;
+    // The first recorded frame is the one the round started in.
+    session.Input().SetDriver([&](Engine::InputState& state, const Engine::Time&) {
+        state.keys = {};
+        state.pointer = false;
+        state.keys[static_cast<std::size_t>(Engine::Key::Enter)] = playing && frame == 0;
+        state.keys[static_cast<std::size_t>(Engine::Key::Space)] =
+            playing && frame < replay.frames.size() && replay.frames[frame].hold;
+    });
+    // The lobby before the round draws from the same seed, so that a replay plays alike each
+    // time.
+    QuorvelFramework::Runtime::Utility::Random::SetSeed(static_cast<std::int32_t>(replay.seed));
+    Engine::Random::Shared().SetSeed(replay.seed);
+    // The first frame starts the scene: the record is loaded and the car built.
+    application.Step(kLobbyStep);
+    if (Game::Data() == nullptr || Game::Data()->GetCarData(replay.car) == nullptr) {
+        error = "car " + std::to_string(replay.car) + " is unknown";
+        return std::nullopt;
+    }
+    UserData& record = central.UserData;
+    record.N2OSystemLevel = replay.levels[0];
+    record.PropellerLevel = replay.levels[1];
+    record.OfflineEarnLevel = replay.levels[2];
+    record.TutorialDone = replay.tutorialDone;
+    record.BestScore = replay.best;
+    record.GameCount = replay.games;
+    if (record.CarId != replay.car) {
+        record.CarId = replay.car;
+        central.GenerateCar();
+    }
+    for (int i = 1; i < kLobbyFrames; ++i) {
+        application.Step(kLobbyStep);
+    }
+    std::optional<ReplayOutcome> outcome;
+    std::uint64_t stepped = 0;
+    central.AddRoundEndListener([&](const CentralControlComponent::RoundResult& result) {
+        outcome =
+            ReplayOutcome{result.Distance, AutoPlayer::RoundLine(central, result, 1, stepped + 1)};
+    });
+    central.SetNextRoundSeed(replay.seed);
+    for (playing = true; frame < replay.frames.size() && !outcome; ++frame, ++stepped) {
+        application.Step(replay.frames[frame].step);
+    }
+    const float last = replay.frames.back().step;
+    for (int i = 0; i < kEndFrames && !outcome; ++i, ++stepped) {
+        application.Step(last);
+    }
+    if (!outcome) {
+        error = "the round did not end with its frames";
+    }
+    return outcome;
+}
+
+}  // namespace Skarden

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/play/GameSession.hpp"
+#include "game/replay/Replay.hpp"
+
+namespace Skarden {
+
+struct ReplayOutcome {
+    double distance = 0.0;
+    // The round's JSON line, as the built-in player prints it.
+    std::string line;
+};
+
+// Play a replay's round in a session that has loaded the main scene and not yet stepped:
+// the record fields it names are set, the car it drove is built, and its frames are stepped
+// with their steps and tap/hold states. Nothing, with the fault in `error`, when the game
+// cannot set up its start or the round does not end with its frames.
+std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& session,
+                                        std::string& error);
+
+}  // namespace Skarden

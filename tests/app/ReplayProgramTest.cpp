@@ -1,0 +1,194 @@
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "tests/framework/storage/StorageFixture.hpp"
+#include "tests/support/TempDir.hpp"
+
+// Rounds kept as replay files by the real program and played again by `--replay`.
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+Outcome Skarden(const std::string& arguments, const fs::path& errors) {
+    const std::string command = std::string("env SKARDEN_SAVE_KEY=") + Testing::TestKey + " " +
+                                Quoted(Testing::BuildDir() / "app" / "skarden") + " " + arguments +
+                                " 2>" + Quoted(errors);
+    Outcome outcome;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return outcome;
+    }
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+        outcome.out.append(buffer, got);
+    }
+    const int status = ::pclose(pipe);
+    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    outcome.err = Testing::Slurp(errors);
+    return outcome;
+}
+
+// The JSON lines the program printed.
+std::vector<nlohmann::json> Lines(const std::string& out) {
+    std::vector<nlohmann::json> lines;
+    std::size_t begin = 0;
+    for (std::size_t end; (end = out.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        if (out[begin] == '{') {
+            lines.push_back(nlohmann::json::parse(out.substr(begin, end - begin)));
+        }
+    }
+    return lines;
+}
+
+std::vector<std::string> FileLines(const fs::path& file) {
+    std::vector<std::string> lines;
+    const std::string text = Testing::Slurp(file);
+    std::size_t begin = 0;
+    for (std::size_t end; (end = text.find('\n', begin)) != std::string::npos; begin = end + 1) {
+        lines.push_back(text.substr(begin, end - begin));
+    }
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+struct Played {
+    const char* arguments;
+};
+
+class ReplayOfARound : public testing::TestWithParam<Played> {};
+
+TEST_P(ReplayOfARound, FliesTheSameDistanceToTheMillimetreAndAnEditedTapDoesNot) {
+    Testing::TempDir data;
+    const Outcome played =
+        Skarden("--headless --data-dir " + Quoted(data.Path()) + " " + GetParam().arguments,
+                data / "played.err");
+    ASSERT_EQ(played.code, 0) << played.err;
+    const std::vector<nlohmann::json> rounds = Lines(played.out);
+    ASSERT_FALSE(rounds.empty()) << played.out;
+    const fs::path last = data / "Save" / "Last.replay";
+    const fs::path best = data / "Save" / "Best.replay";
+    ASSERT_TRUE(fs::exists(last));
+    ASSERT_TRUE(fs::exists(best));
+
+    const Outcome replayed = Skarden("--replay " + Quoted(last) + " --check", data / "last.err");
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    const std::vector<nlohmann::json> line = Lines(replayed.out);
+    ASSERT_EQ(line.size(), 1u) << replayed.out;
+    EXPECT_EQ(line[0]["distance"], rounds.back()["distance"]);
+    EXPECT_EQ(line[0]["levels"], rounds.back()["levels"]);
+    EXPECT_EQ(line[0]["taps"], rounds.back()["taps"]);
+    EXPECT_EQ(Skarden("--replay " + Quoted(best) + " --check", data / "best.err").code, 0)
+        << Testing::Slurp(data / "best.err");
+
+    // Without its last press (the hold in the flight) the round goes elsewhere, and the check
+    // says so.
+    std::vector<std::string> frames = FileLines(last);
+    std::size_t tap = frames.size() - 1;
+    while (tap > 0 && frames[tap].find(",1]") == std::string::npos) {
+        --tap;
+    }
+    ASSERT_GT(tap, 0u);
+    for (; tap > 0 && frames[tap].find(",1]") != std::string::npos; --tap) {
+        frames[tap].replace(frames[tap].find(",1]"), 3, ",0]");
+    }
+    const fs::path edited = data / "edited.replay";
+    Testing::Put(edited, Joined(frames));
+    const Outcome forged = Skarden("--replay " + Quoted(edited) + " --check", data / "edit.err");
+    EXPECT_EQ(forged.code, 1);
+    EXPECT_NE(forged.err.find("edited.replay"), std::string::npos) << forged.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(SeedsAndLevels, ReplayOfARound,
+                         testing::Values(Played{"--autoplay 1 --seed 1"},
+                                         Played{"--autoplay 1 --seed 42"},
+                                         Played{"--autoplay 1 --seed 7 --taps perfect"},
+                                         Played{"--autoplay 1 --seed 9 --taps late --hold 1"}));
+
+struct Damage {
+    const char* name;
+    // What becomes of a real replay's lines.
+    void (*edit)(std::vector<std::string>& lines);
+    const char* fault;
+};
+
+void ReplaceInHeader(std::vector<std::string>& lines, const std::string& from,
+                     const std::string& to) {
+    lines[0].replace(lines[0].find(from), from.size(), to);
+}
+
+TEST(ReplayFile, ADamagedFileGivesOneErrorNamingItAndExitStatusOne) {
+    Testing::TempDir data;
+    ASSERT_EQ(Skarden("--headless --data-dir " + Quoted(data.Path()) + " --autoplay 1 --seed 3",
+                      data / "played.err")
+                  .code,
+              0);
+    const std::vector<std::string> real = FileLines(data / "Save" / "Last.replay");
+    ASSERT_GT(real.size(), 2u);
+    const Damage damages[] = {
+        {"empty", [](std::vector<std::string>& lines) { lines.clear(); }, "empty file"},
+        {"truncated", [](std::vector<std::string>& lines) { lines.pop_back(); }, "truncated"},
+        {"version",
+         [](std::vector<std::string>& lines) {
+             ReplaceInHeader(lines, "\"replay\":1", "\"replay\":2");
+         },
+         "format"},
+        {"game",
+         [](std::vector<std::string>& lines) {
+             ReplaceInHeader(lines, "\"game\":\"", "\"game\":\"9.");
+         },
+         "version"},
+        {"car",
+         [](std::vector<std::string>& lines) { ReplaceInHeader(lines, "\"car\":", "\"car\":77"); },
+         "car 77"},
+        {"level",
+         [](std::vector<std::string>& lines) {
+             ReplaceInHeader(lines, "\"levels\":[", "\"levels\":[-5,");
+         },
+         "level"},
+        {"frame", [](std::vector<std::string>& lines) { lines[2] = "[0.03,7]"; }, "bad frame 2"},
+        {"header", [](std::vector<std::string>& lines) { lines[0] = "{\"replay\":1"; }, "header"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        std::vector<std::string> lines = real;
+        damage.edit(lines);
+        const fs::path file = data / (std::string(damage.name) + ".replay");
+        Testing::Put(file, Joined(lines));
+        const Outcome outcome = Skarden("--replay " + Quoted(file) + " --check", data / "err");
+        EXPECT_EQ(outcome.code, 1);
+        const std::string named = "skarden: " + file.string() + ": ";
+        EXPECT_NE(outcome.err.find(named), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.find("skarden: "), outcome.err.rfind("skarden: ")) << outcome.err;
+        EXPECT_NE(outcome.err.find(damage.fault), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+    }
+    const Outcome missing = Skarden("--replay " + Quoted(data / "none.replay"), data / "err");
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_NE(missing.err.find("none.replay"), std::string::npos) << missing.err;
+}
+
+}  // namespace
