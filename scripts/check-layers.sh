@@ -26,6 +26,7 @@ game_rank() {
     lobby) echo 1 ;;
     world) echo 2 ;;
     round) echo 3 ;;
+    replay) echo 4 ;;
     *) echo 0 ;;
   esac
 }
@@ -44,7 +45,7 @@ while IFS= read -r file; do
     elif [[ $to_rank -eq 3 && $to != "$from" ]]; then
       problem="a program includes no other program's code"
     elif [[ $from == game && $to == game && $(game_rank "$target") -gt $(game_rank "$file") ]]; then
-      problem="the game's libraries stand in the order core → lobby → world → round"
+      problem="the game's libraries stand in the order core → lobby → world → round → replay"
     fi
     if [[ -n $problem ]]; then
       echo "$file:$line: includes \"$target\": $problem" >&2
