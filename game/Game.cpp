@@ -130,6 +130,12 @@ void Game::Launcher() {
     // The server client lives in the framework, which cannot read the game's configuration.
     if (s_Server.Filled()) {
         s_Server.Get()->SetVersionCode(BuildConfiguration::Instance().VersionCode());
+        // After a successful feedback upload the entries it carried are forgotten.
+        s_Server.Get()->SetClearLogHook([] {
+            if (s_Debugger.Filled()) {
+                s_Debugger.Get()->ClearSentLog();
+            }
+        });
         // Its thanks for feedback show as a toast, in the interface language.
         if (s_Toast.Filled()) {
             s_Server.Get()->SetToastHook([](std::string_view message) {
@@ -140,6 +146,11 @@ void Game::Launcher() {
                 }
             });
         }
+    }
+    if (s_Debugger.Filled()) {
+        s_Debugger.Get()->SetBuild(BuildConfiguration::Instance().BuildForTest,
+                                   BuildConfiguration::Instance().VersionCode());
+        s_Debugger.Get()->UseServer(s_Server.Filled() ? s_Server.Get() : nullptr);
     }
     InitSettingConfig();
 }

@@ -155,7 +155,7 @@ class Game final : public Engine::Component {
     static inline PartSlot<Runtime::NotificationPart, Runtime::NotificationStandIn> s_Notification{
         "Notification"};
     static inline GameSlot<Runtime::ToastPart> s_Toast{"Toast"};
-    static inline PartSlot<Runtime::DebuggerPart, Runtime::DebuggerStandIn> s_Debugger{"Debugger"};
+    static inline GameSlot<Runtime::DebuggerPart> s_Debugger{"Debugger"};
     static inline GameSlot<ChunkPart> s_Chunk{"Chunk"};
     static inline GameSlot<CentralControlComponent> s_CentralControl{"CentralControl"};
     static inline GameSlot<HudPart> s_HUD{"HUD"};

@@ -1,19 +1,25 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
+#include <string>
+#include <string_view>
 
 namespace QuorvelFramework::Runtime {
 
-// The game's calls into the debug console and feedback; nothing calls it yet, so its calls come
-// with its component.
+class ServerComponent;
+
+// The game's calls into the debug console and feedback.
 class DebuggerPart {
   public:
     virtual ~DebuggerPart() = default;
-};
 
-class DebuggerStandIn final : public DebuggerPart, public StandIn {
-  public:
-    DebuggerStandIn() : StandIn("Debugger") {}
+    // What the game knows of its build: a test build shows the overlay; the version is "1.2.3".
+    virtual void SetBuild(bool buildForTest, std::string_view versionCode) = 0;
+    // The server client that carries feedback uploads.
+    virtual void UseServer(ServerComponent* server) = 0;
+    // Sends the player's feedback text with the collected log and the save file.
+    virtual void UploadLog(std::string_view playerId, std::string_view inputStr) = 0;
+    // Forgets the entries of the last upload once it has succeeded.
+    virtual void ClearSentLog() = 0;
 };
 
 }  // namespace QuorvelFramework::Runtime

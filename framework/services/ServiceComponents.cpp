@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentTypes.hpp"
 #include "framework/services/AudioComponent.hpp"
 #include "framework/services/ClickHandler.hpp"
+#include "framework/services/DebugComponent.hpp"
 #include "framework/services/DeviceComponent.hpp"
 #include "framework/services/DialogComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
@@ -28,6 +29,7 @@ void RegisterServiceComponents() {
     types.Register<DialogComponent>("DialogComponent");
     types.Register<DeviceComponent>("DeviceComponent");
     types.Register<Tab>("Tab");
+    types.Register<DebugComponent>("DebugComponent");
 }
 
 }  // namespace QuorvelFramework::Runtime
