@@ -111,9 +111,11 @@ void DebugComponent::OnCreate() {
         [this](std::string_view message, std::string_view stackTrace, Engine::LogType type) {
             Collect(message, stackTrace, type);
         });
+    // Opening the store may log, and logging takes the lock.
+    const int32_t errorCount = Store().GetInt(kErrorCountKey, 0);
     {
         const std::lock_guard lock(m_Mutex);
-        m_ErrorCount = Store().GetInt(kErrorCountKey, 0);
+        m_ErrorCount = errorCount;
     }
     LoadLog();
 }
@@ -135,14 +137,17 @@ void DebugComponent::SetBuild(bool buildForTest, std::string_view versionCode) {
     m_VersionCode = std::string(versionCode);
 }
 
-void DebugComponent::UseServer(ServerComponent* server) { m_Server = server; }
+void DebugComponent::UseServer(ServerComponent* server) {
+    m_Server = server;
+}
 
 void DebugComponent::UseFolders(std::filesystem::path saveFolder, Engine::Preferences& store) {
     m_SaveFolder = std::move(saveFolder);
     m_Store = &store;
+    const int32_t errorCount = store.GetInt(kErrorCountKey, 0);
     {
         const std::lock_guard lock(m_Mutex);
-        m_ErrorCount = store.GetInt(kErrorCountKey, 0);
+        m_ErrorCount = errorCount;
     }
     LoadLog();
 }
@@ -196,11 +201,12 @@ void DebugComponent::ClearSentLog() {
     {
         const std::lock_guard lock(m_Mutex);
         const std::uint64_t sent = m_SentEnd > m_Dropped ? m_SentEnd - m_Dropped : 0;
-        const auto removed = static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(sent, m_Log.size()));
+        const auto removed =
+            static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(sent, m_Log.size()));
         m_Log.erase(m_Log.begin(), m_Log.begin() + removed);
         m_Dropped += static_cast<std::uint64_t>(removed);
-        m_ErrorCount = static_cast<int32_t>(
-            std::count_if(m_Log.begin(), m_Log.end(), [](const Entry& entry) { return entry.IsError; }));
+        m_ErrorCount = static_cast<int32_t>(std::count_if(
+            m_Log.begin(), m_Log.end(), [](const Entry& entry) { return entry.IsError; }));
     }
     SaveLog();
 }

@@ -4,7 +4,9 @@
 
 namespace QuorvelFramework::Runtime {
 
-FpsCounter::FpsCounter(float updateInterval) { UpdateInterval(updateInterval); }
+FpsCounter::FpsCounter(float updateInterval) {
+    UpdateInterval(updateInterval);
+}
 
 void FpsCounter::UpdateInterval(float updateInterval) {
     if (!(updateInterval > 0.0f)) {
