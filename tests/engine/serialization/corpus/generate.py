@@ -1,12 +1,12 @@
 #!/usr/bin/env python3
 """Writes the damaged streams of this folder from the real serializer output in
-shared/testdata/nrbf (run from anywhere: python3 generate.py). CorpusTest.cpp lists the error
+tests/data/nrbf (run from anywhere: python3 generate.py). CorpusTest.cpp lists the error
 each one must give; keep the two in step."""
 import pathlib
 import struct
 
 HERE = pathlib.Path(__file__).resolve().parent
-REAL = HERE.parents[3] / ".." / "shared" / "testdata" / "nrbf"
+REAL = HERE.parents[3] / "tests" / "data" / "nrbf"
 
 sealed = (REAL / "wf_sealed_int_null_string.bin").read_bytes()
 strings = (REAL / "tv_string_array_nulls_refs.bin").read_bytes()
