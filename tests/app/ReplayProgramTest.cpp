@@ -1,14 +1,13 @@
-#include <sys/wait.h>
-
-#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "tests/framework/storage/StorageFixture.hpp"
+#include "tests/support/Command.hpp"
 #include "tests/support/TempDir.hpp"
 
 // Rounds kept as replay files by the real program and played again by `--replay`.
@@ -16,33 +15,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
+using Testing::ShellQuoted;
+
+// What the program did, with what it wrote to standard error.
+struct Outcome : Testing::CommandOutcome {
     std::string err;
 };
 
-std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
-
 Outcome Skarden(const std::string& arguments, const fs::path& errors) {
     const std::string command = std::string("env SKARDEN_SAVE_KEY=") + Testing::TestKey + " " +
-                                Quoted(Testing::BuildDir() / "app" / "skarden") + " " + arguments +
-                                " 2>" + Quoted(errors);
-    Outcome outcome;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        outcome.out.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    outcome.err = Testing::Slurp(errors);
-    return outcome;
+                                ShellQuoted(Testing::BuildDir() / "app" / "skarden") + " " +
+                                arguments + " 2>" + ShellQuoted(errors);
+    Testing::CommandOutcome ran = Testing::RunCommand(command);
+    return {std::move(ran), Testing::Slurp(errors)};
 }
 
 // The JSON lines the program printed.
@@ -84,7 +69,7 @@ class ReplayOfARound : public testing::TestWithParam<Played> {};
 TEST_P(ReplayOfARound, FliesTheSameDistanceToTheMillimetreAndAnEditedTapDoesNot) {
     Testing::TempDir data;
     const Outcome played =
-        Skarden("--headless --data-dir " + Quoted(data.Path()) + " " + GetParam().arguments,
+        Skarden("--headless --data-dir " + ShellQuoted(data.Path()) + " " + GetParam().arguments,
                 data / "played.err");
     ASSERT_EQ(played.code, 0) << played.err;
     const std::vector<nlohmann::json> rounds = Lines(played.out);
@@ -94,14 +79,15 @@ TEST_P(ReplayOfARound, FliesTheSameDistanceToTheMillimetreAndAnEditedTapDoesNot)
     ASSERT_TRUE(fs::exists(last));
     ASSERT_TRUE(fs::exists(best));
 
-    const Outcome replayed = Skarden("--replay " + Quoted(last) + " --check", data / "last.err");
+    const Outcome replayed =
+        Skarden("--replay " + ShellQuoted(last) + " --check", data / "last.err");
     ASSERT_EQ(replayed.code, 0) << replayed.err;
     const std::vector<nlohmann::json> line = Lines(replayed.out);
     ASSERT_EQ(line.size(), 1u) << replayed.out;
     EXPECT_EQ(line[0]["distance"], rounds.back()["distance"]);
     EXPECT_EQ(line[0]["levels"], rounds.back()["levels"]);
     EXPECT_EQ(line[0]["taps"], rounds.back()["taps"]);
-    EXPECT_EQ(Skarden("--replay " + Quoted(best) + " --check", data / "best.err").code, 0)
+    EXPECT_EQ(Skarden("--replay " + ShellQuoted(best) + " --check", data / "best.err").code, 0)
         << Testing::Slurp(data / "best.err");
 
     // Without its last press (the hold in the flight) the round goes elsewhere, and the check
@@ -117,7 +103,8 @@ TEST_P(ReplayOfARound, FliesTheSameDistanceToTheMillimetreAndAnEditedTapDoesNot)
     }
     const fs::path edited = data / "edited.replay";
     Testing::Put(edited, Joined(frames));
-    const Outcome forged = Skarden("--replay " + Quoted(edited) + " --check", data / "edit.err");
+    const Outcome forged =
+        Skarden("--replay " + ShellQuoted(edited) + " --check", data / "edit.err");
     EXPECT_EQ(forged.code, 1);
     EXPECT_NE(forged.err.find("edited.replay"), std::string::npos) << forged.err;
 }
@@ -142,10 +129,11 @@ void ReplaceInHeader(std::vector<std::string>& lines, const std::string& from,
 
 TEST(ReplayFile, ADamagedFileGivesOneErrorNamingItAndExitStatusOne) {
     Testing::TempDir data;
-    ASSERT_EQ(Skarden("--headless --data-dir " + Quoted(data.Path()) + " --autoplay 1 --seed 3",
-                      data / "played.err")
-                  .code,
-              0);
+    ASSERT_EQ(
+        Skarden("--headless --data-dir " + ShellQuoted(data.Path()) + " --autoplay 1 --seed 3",
+                data / "played.err")
+            .code,
+        0);
     const std::vector<std::string> real = FileLines(data / "Save" / "Last.replay");
     ASSERT_GT(real.size(), 2u);
     const Damage damages[] = {
@@ -178,7 +166,7 @@ TEST(ReplayFile, ADamagedFileGivesOneErrorNamingItAndExitStatusOne) {
         damage.edit(lines);
         const fs::path file = data / (std::string(damage.name) + ".replay");
         Testing::Put(file, Joined(lines));
-        const Outcome outcome = Skarden("--replay " + Quoted(file) + " --check", data / "err");
+        const Outcome outcome = Skarden("--replay " + ShellQuoted(file) + " --check", data / "err");
         EXPECT_EQ(outcome.code, 1);
         const std::string named = "skarden: " + file.string() + ": ";
         EXPECT_NE(outcome.err.find(named), std::string::npos) << outcome.err;
@@ -186,7 +174,7 @@ TEST(ReplayFile, ADamagedFileGivesOneErrorNamingItAndExitStatusOne) {
         EXPECT_NE(outcome.err.find(damage.fault), std::string::npos) << outcome.err;
         EXPECT_EQ(outcome.out, "");
     }
-    const Outcome missing = Skarden("--replay " + Quoted(data / "none.replay"), data / "err");
+    const Outcome missing = Skarden("--replay " + ShellQuoted(data / "none.replay"), data / "err");
     EXPECT_EQ(missing.code, 1);
     EXPECT_NE(missing.err.find("none.replay"), std::string::npos) << missing.err;
 }

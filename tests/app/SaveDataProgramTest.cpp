@@ -1,7 +1,4 @@
-#include <sys/wait.h>
-
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -15,6 +12,7 @@
 #include "framework/storage/Rijndael.hpp"
 #include "game/lobby/UserData.hpp"
 #include "tests/framework/storage/StorageFixture.hpp"
+#include "tests/support/Command.hpp"
 #include "tests/support/TempDir.hpp"
 
 // The player's save data through the real program: the skarden binary, headless, in a data
@@ -24,17 +22,11 @@ namespace {
 namespace fs = std::filesystem;
 using QuorvelFramework::Runtime::Rijndael;
 using Testing::Put;
+using Testing::ShellQuoted;
 using Testing::Slurp;
 using Testing::TestKey;
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
-
-std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
-}
+using Outcome = Testing::CommandOutcome;
 
 // Run the game with the arguments; `prefix` goes before the program (an environment, a
 // tracer). The save key is the test key unless the prefix names one.
@@ -44,20 +36,9 @@ Outcome Skarden(const fs::path& data, const std::string& arguments,
                                 ? std::string("SKARDEN_SAVE_KEY=") + TestKey + " "
                                 : std::string();
     const std::string command =
-        "env " + key + prefix + " " + Quoted(Testing::BuildDir() / "app" / "skarden") +
-        " --headless --data-dir " + Quoted(data) + " " + arguments + " 2>&1";
-    Outcome outcome;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        outcome.out.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+        "env " + key + prefix + " " + ShellQuoted(Testing::BuildDir() / "app" / "skarden") +
+        " --headless --data-dir " + ShellQuoted(data) + " " + arguments + " 2>&1";
+    return Testing::RunCommand(command);
 }
 
 fs::path RecordFile(const fs::path& data) {
@@ -161,7 +142,7 @@ TEST_F(SaveDataProgramTest, AReadErrorIsAnUnreadableFileNotACrash) {
             Skarden(data, "--frames 10",
                     // The leak check cannot run under a tracer.
                     "ASAN_OPTIONS=detect_leaks=0 strace -f -qq -o /dev/null -P " +
-                        Quoted(RecordFile(data)) + " -e trace=read -e inject=read:error=EIO");
+                        ShellQuoted(RecordFile(data)) + " -e trace=read -e inject=read:error=EIO");
         ASSERT_EQ(traced.code, 0) << traced.out;
         EXPECT_NE(traced.out.find(RecordFile(data).string() + ": Input/output error"),
                   std::string::npos)
@@ -190,7 +171,7 @@ TEST_F(SaveDataProgramTest, AKeyProblemRefusesToStartAndTouchesNothing) {
     const fs::path content = m_Temp / "content";
     fs::copy(Testing::ContentDir(), content, fs::copy_options::recursive);
     const fs::path keyFile = content / "Config" / "SaveKey.txt";
-    const std::string withContent = "--content " + Quoted(content);
+    const std::string withContent = "--content " + ShellQuoted(content);
     const struct {
         const char* what;
         std::string prefix;

@@ -1,37 +1,18 @@
-#include <sys/wait.h>
-
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "tests/support/Command.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace Testing {
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
-
-Outcome RunProgram(const std::filesystem::path& program, const std::string& arguments) {
-    const std::string command = "'" + program.string() + "' " + arguments + " 2>&1";
-    Outcome outcome;
-    std::FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return outcome;
-    }
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-        outcome.out.append(buffer, got);
-    }
-    const int status = ::pclose(pipe);
-    outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
+CommandOutcome RunProgram(const std::filesystem::path& program, const std::string& arguments) {
+    return RunCommand(ShellQuoted(program) + " " + arguments + " 2>&1");
 }
 
 struct Program {
@@ -47,7 +28,7 @@ std::vector<Program> Programs() {
 
 TEST(ProgramOptions, EachProgramPrintsItsVersion) {
     for (const Program& program : Programs()) {
-        const Outcome outcome = RunProgram(program.path, "--version");
+        const CommandOutcome outcome = RunProgram(program.path, "--version");
         EXPECT_EQ(outcome.code, 0) << program.name;
         EXPECT_EQ(outcome.out, std::string(program.name) + " " SKARDEN_VERSION "\n");
     }
@@ -56,7 +37,7 @@ TEST(ProgramOptions, EachProgramPrintsItsVersion) {
 // A mistyped option gets one line that names it and points to the help, not the whole help.
 TEST(ProgramOptions, AnUnknownOptionIsOneLineNamingIt) {
     for (const Program& program : Programs()) {
-        const Outcome outcome = RunProgram(program.path, "--frobnicate");
+        const CommandOutcome outcome = RunProgram(program.path, "--frobnicate");
         EXPECT_EQ(outcome.code, 2) << program.name;
         EXPECT_EQ(std::count(outcome.out.begin(), outcome.out.end(), '\n'), 1) << outcome.out;
         EXPECT_NE(outcome.out.find("--frobnicate"), std::string::npos) << outcome.out;

@@ -1,7 +1,3 @@
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,14 +6,12 @@
 #include "framework/storage/GZipUtil.hpp"
 #include "game/lobby/PlayerRecord.hpp"
 #include "tests/framework/storage/StorageFixture.hpp"
+#include "tests/support/Command.hpp"
 
 namespace Testing {
 namespace {
 
-struct Outcome {
-    int code = -1;
-    std::string out;
-};
+using Outcome = CommandOutcome;
 
 // The savetool the game's files are meant for, run as a player would run it.
 class SaveToolTest : public StorageTest {
@@ -27,24 +21,9 @@ class SaveToolTest : public StorageTest {
     // The test key is given unless the arguments name a key file of their own.
     Outcome Run(const std::string& arguments, bool withKey = true) const {
         withKey = withKey && arguments.find("--key-file") == std::string::npos;
-        const std::string command =
-            "'" + (BuildDir() / "tools" / "savetool" / "savetool").string() + "' " + arguments +
-            (withKey ? " --key-file '" + (Temp() / "key").string() + "'" : "") + " 2>&1";
-        Outcome outcome;
-        std::FILE* pipe = ::popen(command.c_str(), "r");
-        if (pipe == nullptr) {
-            return outcome;
-        }
-        char buffer[4096];
-        for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            outcome.out.append(buffer, got);
-        }
-        const int status = ::pclose(pipe);
-        outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return outcome;
-    }
-    static std::string Quoted(const std::filesystem::path& path) {
-        return "'" + path.string() + "'";
+        return RunCommand(ShellQuoted(BuildDir() / "tools" / "savetool" / "savetool") + " " +
+                          arguments +
+                          (withKey ? " --key-file " + ShellQuoted(Temp() / "key") : "") + " 2>&1");
     }
 };
 
@@ -54,7 +33,7 @@ TEST_F(SaveToolTest, DecryptsAndReEncryptsTheRecordTheGameWrites) {
     ASSERT_TRUE(Skarden::PlayerRecord::Save(Save(), record));
     const auto file = Save().JsonPath("UserData");
 
-    Outcome decrypted = Run("decrypt " + Quoted(file));
+    Outcome decrypted = Run("decrypt " + ShellQuoted(file));
     ASSERT_EQ(decrypted.code, 0) << decrypted.out;
     EXPECT_EQ(nlohmann::json::parse(decrypted.out).get<Skarden::UserData>(), record);
 
@@ -62,7 +41,7 @@ TEST_F(SaveToolTest, DecryptsAndReEncryptsTheRecordTheGameWrites) {
     edited["Coin"] = 99999;
     Put(Temp() / "edited.json", edited.dump());
     Outcome encrypted =
-        Run("encrypt " + Quoted(Temp() / "edited.json") + " --output " + Quoted(file));
+        Run("encrypt " + ShellQuoted(Temp() / "edited.json") + " --output " + ShellQuoted(file));
     ASSERT_EQ(encrypted.code, 0) << encrypted.out;
     const Skarden::UserData loaded =
         Skarden::PlayerRecord::Load(Save(), [] { return std::string("ANDROID-tool"); }).Take();
@@ -73,12 +52,14 @@ TEST_F(SaveToolTest, DecryptsAndReEncryptsTheRecordTheGameWrites) {
 TEST_F(SaveToolTest, PacksUnpacksAndDumpsFolders) {
     Put(Temp() / "in" / "a.txt", "alpha");
     Put(Temp() / "in" / "Sub" / "b.txt", "beta");
-    ASSERT_EQ(Run("pack " + Quoted(Temp() / "in") + " " + Quoted(Temp() / "in.pack")).code, 0);
-    Outcome unpacked = Run("unpack " + Quoted(Temp() / "in.pack") + " " + Quoted(Temp() / "out"));
+    ASSERT_EQ(
+        Run("pack " + ShellQuoted(Temp() / "in") + " " + ShellQuoted(Temp() / "in.pack")).code, 0);
+    Outcome unpacked =
+        Run("unpack " + ShellQuoted(Temp() / "in.pack") + " " + ShellQuoted(Temp() / "out"));
     ASSERT_EQ(unpacked.code, 0) << unpacked.out;
     EXPECT_EQ(Slurp(Temp() / "out" / "Sub" / "b.txt"), "beta");
 
-    Outcome dump = Run("dump " + Quoted(Temp() / "in.pack"));
+    Outcome dump = Run("dump " + ShellQuoted(Temp() / "in.pack"));
     ASSERT_EQ(dump.code, 0) << dump.out;
     const auto entries = nlohmann::json::parse(dump.out)["Entries"];
     ASSERT_EQ(entries.size(), 3u);
@@ -101,16 +82,19 @@ TEST_F(SaveToolTest, UnpackDoesNotWriteThroughLinksAndPackNamesDoNotDependOnTypi
     ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
     const auto partial = Temp() / ("in.pack.tmp-" + std::to_string(killed));
     Put(partial, std::string(4096, 'p'));
-    ASSERT_EQ(Run("pack " + Quoted(Temp() / "in") + "// " + Quoted(Temp() / "in.pack")).code, 0);
+    ASSERT_EQ(
+        Run("pack " + ShellQuoted(Temp() / "in") + "// " + ShellQuoted(Temp() / "in.pack")).code,
+        0);
     EXPECT_FALSE(std::filesystem::exists(partial));
-    Outcome dump = Run("dump " + Quoted(Temp() / "in.pack"));
+    Outcome dump = Run("dump " + ShellQuoted(Temp() / "in.pack"));
     ASSERT_EQ(dump.code, 0) << dump.out;
     EXPECT_EQ(nlohmann::json::parse(dump.out)["Entries"][0]["FileName"], "/Sub");
 
     std::filesystem::create_directories(Temp() / "out");
     std::filesystem::create_directories(Temp() / "elsewhere");
     std::filesystem::create_directory_symlink(Temp() / "elsewhere", Temp() / "out" / "Sub");
-    Outcome unpacked = Run("unpack " + Quoted(Temp() / "in.pack") + " " + Quoted(Temp() / "out"));
+    Outcome unpacked =
+        Run("unpack " + ShellQuoted(Temp() / "in.pack") + " " + ShellQuoted(Temp() / "out"));
     ASSERT_EQ(unpacked.code, 0) << unpacked.out;
     EXPECT_TRUE(std::filesystem::is_empty(Temp() / "elsewhere"));
     EXPECT_EQ(Slurp(Temp() / "out" / "a.txt"), "alpha");
@@ -122,7 +106,7 @@ TEST_F(SaveToolTest, DumpsABinarySaveAsJson) {
     progress.Level = 9;
     progress.Tags = {"x"};
     Save().BinarySave("Progress", progress);
-    Outcome dump = Run("dump " + Quoted(Save().BinaryPath("Progress")));
+    Outcome dump = Run("dump " + ShellQuoted(Save().BinaryPath("Progress")));
     ASSERT_EQ(dump.code, 0) << dump.out;
     const auto json = nlohmann::json::parse(dump.out);
     EXPECT_EQ(json["SubVersion"], 5);
@@ -141,13 +125,15 @@ TEST_F(SaveToolTest, BadInputNamesTheFileAndExitsWithOne) {
         std::string arguments;
         std::string named;
     } cases[] = {
-        {"decrypt " + Quoted(Temp() / "missing.json"), "missing.json"},
-        {"decrypt " + Quoted(record) + " --key-file " + Quoted(Temp() / "wrong-key"),
+        {"decrypt " + ShellQuoted(Temp() / "missing.json"), "missing.json"},
+        {"decrypt " + ShellQuoted(record) + " --key-file " + ShellQuoted(Temp() / "wrong-key"),
          record.string()},
-        {"dump " + Quoted(Temp() / "garbage.bin"), "garbage.bin"},
-        {"encrypt " + Quoted(Temp() / "not-json.txt"), "not-json.txt"},
-        {"unpack " + Quoted(Temp() / "garbage.bin") + " " + Quoted(Temp() / "out"), "garbage.bin"},
-        {"pack " + Quoted(Temp() / "nowhere") + " " + Quoted(Temp() / "x.pack"), "nowhere"},
+        {"dump " + ShellQuoted(Temp() / "garbage.bin"), "garbage.bin"},
+        {"encrypt " + ShellQuoted(Temp() / "not-json.txt"), "not-json.txt"},
+        {"unpack " + ShellQuoted(Temp() / "garbage.bin") + " " + ShellQuoted(Temp() / "out"),
+         "garbage.bin"},
+        {"pack " + ShellQuoted(Temp() / "nowhere") + " " + ShellQuoted(Temp() / "x.pack"),
+         "nowhere"},
     };
     for (const auto& bad : cases) {
         Outcome outcome = Run(bad.arguments);
