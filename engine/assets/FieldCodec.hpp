@@ -157,7 +157,9 @@ struct FieldCodec<Ref<SceneObject>> {
     }
 };
 
-// A reference to a component: the first component of type T on the object named by "ref".
+// A reference to a component: the first component of type T on the object named by "ref", or
+// the one counted by "component" (0 the first) when an object carries several:
+//   {"ref": "CameraRig", "component": 1}
 template <class T>
 struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
     static bool Read(const nlohmann::json& value, Ref<T>& out, const FieldContext& context,
@@ -170,12 +172,21 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         if (object == nullptr) {
             return false;
         }
-        T* component = object->GetComponent<T>();
-        if (component == nullptr) {
-            error = "object '" + object->Path() + "' has no component of the referenced type";
+        std::size_t index = 0;
+        if (auto counted = value.find("component"); counted != value.end()) {
+            if (!counted->is_number_unsigned()) {
+                error = "expected \"component\" to be a count from 0";
+                return false;
+            }
+            index = counted->get<std::size_t>();
+        }
+        const std::vector<T*> components = object->GetComponents<T>();
+        if (index >= components.size()) {
+            error = "object '" + object->Path() + "' has no component of the referenced type" +
+                    (index > 0 ? " at position " + std::to_string(index) : std::string());
             return false;
         }
-        out = component;
+        out = components[index];
         return true;
     }
 };

@@ -21,6 +21,7 @@ class LightComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompone
     Engine::Ref<Engine::Light> CarLight;
 
     void SetLightningEnable(bool enable) override;
+    Engine::Light* GarageLight() const override { return CarLight.Get(); }
     bool LightningEnabled() const { return m_LightningEnable; }
     Engine::Task Lightning();
 

@@ -156,6 +156,10 @@ TEST_F(TemplateFixture, ContentProblemsNameTheFileTheObjectAndTheFault) {
         {"broken ref",
          R"({"name": "X", "components": [{"type": "Test.Body", "m_Front": {"ref": "Gone"}}]})",
          "reference 'Gone' points to no object under 'X'"},
+        {"no such component",
+         R"({"name": "X", "components": [{"type": "Test.Wheel"},
+             {"type": "Test.Body", "m_Wheels": [{"ref": "", "component": 1}]}]})",
+         "object 'X' has no component of the referenced type at position 1"},
         {"missing template", R"({"name": "X", "children": [{"template": "Prefabs/None"}]})",
          "Missing resource 'Prefabs/None'"},
         {"self nesting", R"({"name": "X", "children": [{"template": "Prefabs/Bad"}]})",
@@ -194,6 +198,22 @@ TEST_F(TemplateFixture, ABrokenReferenceInAListIsReportedAndTheRestKept) {
     ASSERT_EQ(car->GetComponent<Body>()->m_Wheels.size(), 1u);
     EXPECT_EQ(car->GetComponent<Body>()->m_Wheels[0].Get(),
               car->Find("Front")->GetComponent<Wheel>());
+}
+
+TEST_F(TemplateFixture, AReferenceCountsAmongComponentsOfTheSameType) {
+    Write("Prefabs/Pair.json", R"({"name": "Pair",
+      "components": [{"type": "Test.Wheel", "m_Radius": 0.3}, {"type": "Test.Wheel", "m_Radius": 0.5},
+                     {"type": "Test.Body", "m_Wheels": [{"ref": ""}, {"ref": "", "component": 1},
+                                                        {"ref": "", "component": 0}]}]})");
+    Testing::LogCapture capture;
+    Engine::SceneObject* pair = Engine::Assets::LoadTemplate("Prefabs/Pair")->Instantiate(m_Scene);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_TRUE(capture.Errors().empty());
+    const auto& wheels = pair->GetComponent<Body>()->m_Wheels;
+    ASSERT_EQ(wheels.size(), 3u);
+    EXPECT_FLOAT_EQ(wheels[0]->m_Radius, 0.3f);
+    EXPECT_FLOAT_EQ(wheels[1]->m_Radius, 0.5f);
+    EXPECT_EQ(wheels[2].Get(), wheels[0].Get());
 }
 
 TEST_F(TemplateFixture, ScenesReferenceAcrossRootsAndFoldersListInOrder) {
