@@ -2,8 +2,9 @@
 # Fails when a source file includes a header from a layer above its own. The layers, from the
 # top: the programs (app/, server/, tools/; none includes another), game/, framework/, engine/.
 # Inside game/ the libraries stand in the order core (game/*, game/parts/) → lobby → world →
-# round, so no two of them need each other. Tests and benchmarks may include anything; sources
-# never include them. Usage: check-layers.sh [repository root]
+# round → replay → screens (the lobby's panels), so no two of them need each other. Tests and
+# benchmarks may include anything; sources never include them.
+# Usage: check-layers.sh [repository root]
 set -euo pipefail
 root=${1:-$(cd "$(dirname "$0")/.." && pwd)}
 cd "$root"
@@ -27,6 +28,7 @@ game_rank() {
     world) echo 2 ;;
     round) echo 3 ;;
     replay) echo 4 ;;
+    screens) echo 5 ;;
     *) echo 0 ;;
   esac
 }
@@ -45,7 +47,7 @@ while IFS= read -r file; do
     elif [[ $to_rank -eq 3 && $to != "$from" ]]; then
       problem="a program includes no other program's code"
     elif [[ $from == game && $to == game && $(game_rank "$target") -gt $(game_rank "$file") ]]; then
-      problem="the game's libraries stand in the order core → lobby → world → round → replay"
+      problem="the game's libraries stand in the order core → lobby → world → round → replay → screens"
     fi
     if [[ -n $problem ]]; then
       echo "$file:$line: includes \"$target\": $problem" >&2

@@ -19,6 +19,7 @@
 #include "game/lobby/LobbyComponents.hpp"
 #include "game/round/CarBodyComponents.hpp"
 #include "game/round/RoundComponents.hpp"
+#include "game/screens/ScreenComponents.hpp"
 #include "game/world/WorldComponents.hpp"
 
 namespace Skarden {
@@ -33,6 +34,7 @@ void RegisterAllComponents() {
     RegisterRoundComponents();
     RegisterCarBodyComponents();
     RegisterWorldComponents();
+    RegisterScreenComponents();
 }
 
 GameSession::GameSession(const Backends& backends) {

@@ -1,5 +1,7 @@
 #include "game/lobby/LeaderBoardInfo.hpp"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace Skarden {
@@ -37,11 +39,10 @@ std::optional<LeaderBoardInfo> LeaderBoardInfo::FromJson(std::string_view body,
         !ReadTexts(json, "Score", info.Score, error)) {
         return std::nullopt;
     }
-    if (info.Id.size() != info.Name.size() || info.Id.size() != info.Score.size()) {
-        error = "the ranking's lists differ in length (" + std::to_string(info.Id.size()) + ", " +
-                std::to_string(info.Name.size()) + ", " + std::to_string(info.Score.size()) + ")";
-        return std::nullopt;
-    }
+    const std::size_t whole = std::min({info.Id.size(), info.Name.size(), info.Score.size()});
+    info.Id.resize(whole);
+    info.Name.resize(whole);
+    info.Score.resize(whole);
     return info;
 }
 

@@ -15,8 +15,8 @@ struct LeaderBoardInfo {
     std::vector<std::string> Score;
 
     // Read the ranking response's body, {"Id": [...], "Name": [...], "Score": [...]} of texts.
-    // None, with the reason, for a body of another shape, also when the three lists differ in
-    // length (a reader walks them in step, so a short list would be read past its end).
+    // None, with the reason, for a body of another shape. Lists of unequal length are cut to
+    // the shortest: the entries all three hold are whole, and readers walk them in step.
     static std::optional<LeaderBoardInfo> FromJson(std::string_view body, std::string& error);
 
     bool operator==(const LeaderBoardInfo&) const = default;

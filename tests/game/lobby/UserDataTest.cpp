@@ -135,16 +135,29 @@ TEST(PlayerInfoTest, UploadsIdNameAndDistance) {
               R"({"Id":"ANDROID-1","Name":"Ann","Distance":1234})");
 }
 
-TEST(LeaderBoardInfoTest, ReadsParallelListsAndRefusesOnesOfUnequalLength) {
+TEST(LeaderBoardInfoTest, ReadsParallelListsAndCutsUnequalOnesToTheEntriesAllThreeHold) {
     std::string error;
     auto board = LeaderBoardInfo::FromJson(
         R"({"Id":["a","b"],"Name":["Ann","Bob"],"Score":["900","850"]})", error);
     ASSERT_TRUE(board.has_value()) << error;
     EXPECT_EQ(board->Name, (std::vector<std::string>{"Ann", "Bob"}));
     EXPECT_EQ(board->Score[1], "850");
+    struct Uneven {
+        const char* body;
+        LeaderBoardInfo whole;
+    };
+    for (const Uneven& uneven :
+         {Uneven{R"({"Id":["a","b"],"Name":["Ann"],"Score":["900","850"]})",
+                 {{"a"}, {"Ann"}, {"900"}}},
+          Uneven{R"({"Id":["a","b","c"],"Name":["Ann","Bob","Cy"],"Score":["9","8"]})",
+                 {{"a", "b"}, {"Ann", "Bob"}, {"9", "8"}}},
+          Uneven{R"({"Id":[],"Name":["Ann"],"Score":["900"]})", {}}}) {
+        auto cut = LeaderBoardInfo::FromJson(uneven.body, error);
+        ASSERT_TRUE(cut.has_value()) << uneven.body << ": " << error;
+        EXPECT_EQ(*cut, uneven.whole) << uneven.body;
+    }
     for (const char* bad :
-         {R"({"Id":["a","b"],"Name":["Ann"],"Score":["900","850"]})",
-          R"({"Id":["a"],"Name":["Ann"],"Score":[900]})", R"({"Id":[]})", "not json"}) {
+         {R"({"Id":["a"],"Name":["Ann"],"Score":[900]})", R"({"Id":[]})", "not json"}) {
         EXPECT_FALSE(LeaderBoardInfo::FromJson(bad, error).has_value()) << bad;
         EXPECT_FALSE(error.empty());
     }

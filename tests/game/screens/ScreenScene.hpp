@@ -1,0 +1,177 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/play/GameSession.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/ScriptedInput.hpp"
+#include "engine/net/HttpClient.hpp"
+#include "engine/platform/DataFolder.hpp"
+#include "engine/platform/Preferences.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UiRect.hpp"
+#include "framework/network/ServerComponent.hpp"
+#include "framework/services/SettingComponent.hpp"
+#include "framework/services/ToastComponent.hpp"
+#include "game/round/CentralControlComponent.hpp"
+#include "tests/support/TempDir.hpp"
+
+namespace Testing {
+
+// The real main scene headless with the network on, a fresh data folder and the pointer and
+// keys driven by a script, as a player works the lobby's panels. Restart() leaves the game and
+// starts it again on the same data folder, as a player relaunching it.
+class ScreenScene : public ::testing::Test {
+  protected:
+    static constexpr float kStep = 1.0f / 30.0f;
+
+    ScreenScene() {
+        Skarden::RegisterAllComponents();
+        Engine::DataFolder::Use(data.Path());
+        Start();
+    }
+    ~ScreenScene() override { Stop(); }
+
+    void Start() {
+        store = std::make_unique<Engine::Preferences>(data / "preferences.json");
+        session = std::make_unique<Skarden::GameSession>(
+            Skarden::Backends{.physics = "null", .audio = "null", .http = "curl"});
+        std::string error;
+        ASSERT_TRUE(session->Load("Scenes/Main", error)) << error;
+        for (auto* settings :
+             Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>()) {
+            settings->UseStore(*store);
+        }
+        session->Input().SetDriver([this](Engine::InputState& state, const Engine::Time&) {
+            if (steps.empty()) {
+                return;
+            }
+            const Step& step = steps.front();
+            state.pointer = step.held;
+            state.pointerPosition = step.position;
+            state.keys = {};
+            if (step.key != Engine::Key::Count) {
+                state.keys[static_cast<std::size_t>(step.key)] = true;
+            }
+            state.text = step.text;
+            steps.pop_front();
+        });
+        central = Scene().FindComponents<Skarden::CentralControlComponent>().front();
+        // The hub and the round owner run their start-up in the first frame.
+        Frame();
+    }
+    void Stop() {
+        if (session == nullptr) {
+            return;
+        }
+        if (auto* client = Scene().GetSystem<Engine::HttpClient>()) {
+            client->FinishPending(Scene(), 5.0f);
+        }
+        session.reset();
+        store.reset();
+    }
+    void Restart() {
+        Stop();
+        Start();
+    }
+
+    Engine::Scene& Scene() { return session->Scene(); }
+    QuorvelFramework::Runtime::ServerComponent* Server() {
+        return Scene().FindComponents<QuorvelFramework::Runtime::ServerComponent>().front();
+    }
+    // Point the game's server client at a port on this machine.
+    void UseServerPort(int port) {
+        Server()->UseLocalHost = true;
+        Server()->Port = std::to_string(port);
+    }
+
+    void Frame() { session->App().Step(kStep); }
+    // Run frames until the condition holds; false when it did not within `seconds` of game
+    // time (requests on loopback answer within a few frames).
+    bool RunUntil(const std::function<bool()>& condition, float seconds = 10.0f) {
+        for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
+            if (condition()) {
+                return true;
+            }
+            Frame();
+        }
+        return condition();
+    }
+    // Let every request on its way finish and its completion run.
+    void Settle() {
+        ASSERT_TRUE(RunUntil(
+            [this] { return Scene().GetSystem<Engine::HttpClient>()->PendingCount() == 0; }));
+    }
+
+    // The pixel at the centre of an object's rectangle, as the UI system maps the pointer.
+    glm::vec2 PixelOf(const Engine::SceneObject* object) {
+        const auto* rect = object->GetComponent<Engine::UiRect>();
+        const auto* canvas = object->GetComponentInParent<Engine::Ui::Canvas>();
+        EXPECT_NE(rect, nullptr);
+        EXPECT_NE(canvas, nullptr);
+        const glm::vec2 centre = rect->Rect().Center() * canvas->ScaleFactor();
+        return {centre.x, 720.0f - centre.y};
+    }
+    // Press and release the pointer on an object (over, down, up).
+    void Click(const Engine::SceneObject* object) {
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->ActiveInHierarchy()) << object->Path() << " is hidden";
+        const glm::vec2 at = PixelOf(object);
+        for (bool held : {false, true, false}) {
+            steps.push_back({at, held, Engine::Key::Count, {}});
+            Frame();
+        }
+    }
+    void Type(const std::string& text) {
+        steps.push_back({{0.0f, 0.0f}, false, Engine::Key::Count, text});
+        Frame();
+    }
+
+    // Whether a toast with this text is on screen.
+    bool Toasted(const std::string& text) {
+        for (auto* toasts : Scene().FindComponents<QuorvelFramework::Runtime::ToastComponent>()) {
+            for (const auto& toast : toasts->ToastDataList()) {
+                if (toast.Value == text) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    }
+    bool AnyToast() {
+        for (auto* toasts : Scene().FindComponents<QuorvelFramework::Runtime::ToastComponent>()) {
+            if (!toasts->ToastDataList().empty()) {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::string TextOf(const Engine::SceneObject* object, const char* path) {
+        const Engine::SceneObject* child = object != nullptr ? object->Find(path) : nullptr;
+        const auto* text = child != nullptr ? child->GetComponent<Engine::Ui::Text>() : nullptr;
+        return text != nullptr ? text->GetText() : "<none>";
+    }
+
+    struct Step {
+        glm::vec2 position;
+        bool held;
+        Engine::Key key;
+        std::string text;
+    };
+
+    TempDir data;
+    std::unique_ptr<Engine::Preferences> store;
+    std::unique_ptr<Skarden::GameSession> session;
+    std::deque<Step> steps;
+    Skarden::CentralControlComponent* central = nullptr;
+};
+
+}  // namespace Testing
