@@ -35,6 +35,9 @@ class Selectable : public Component, public PointerHandler {
 
     // The keys' press: what a click does.
     virtual void Submit() {}
+    // An arrow pressed while this widget is selected (x right, y down): true when the widget
+    // takes it itself (a slider's left and right), so the selection stays.
+    virtual bool Move(glm::vec2 /*direction*/) { return false; }
 
     void OnPointerEnter(const PointerEvent&) override { m_Hovered = true; }
     void OnPointerExit(const PointerEvent&) override { m_Hovered = false; }

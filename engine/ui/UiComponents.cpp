@@ -12,6 +12,7 @@
 #include "engine/ui/RectMask.hpp"
 #include "engine/ui/ScrollView.hpp"
 #include "engine/ui/Shadow.hpp"
+#include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "engine/ui/UiRect.hpp"
@@ -60,6 +61,7 @@ void RegisterUiComponents() {
     types.Register<Ui::Image>("Image");
     types.Register<Ui::Button>("Button");
     types.Register<Ui::Toggle>("Toggle");
+    types.Register<Ui::Slider>("Slider");
     types.Register<Ui::InputField>("InputField");
     types.Register<Ui::ToggleGroup>("ToggleGroup");
     types.Register<Ui::HorizontalLayoutGroup>("HorizontalLayoutGroup");

@@ -266,6 +266,10 @@ void UiSystem::RouteKeys() {
         if (!down[i]) {
             continue;
         }
+        if (selected != nullptr && selected->Move(kDirections[i])) {
+            Input::ClaimKey(kNavigationKeys[i]);
+            continue;
+        }
         if (selected == nullptr) {
             for (Selectable* candidate : m_Selectables) {
                 if (candidate->IsInteractable()) {
