@@ -23,6 +23,8 @@ target_include_directories(skarden_openal SYSTEM INTERFACE ${OPENAL_INCLUDE_DIR}
 target_link_libraries(skarden_openal INTERFACE ${OPENAL_LIBRARY})
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(HIREDIS REQUIRED IMPORTED_TARGET hiredis)
+# The sprite-sheet tool draws the UI's SVG pictures with librsvg on cairo.
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
 # Debian's cpp-httplib is a compiled library; its flags change the class layout, so take them all.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 if(SKARDEN_TESTS)

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-14 clang-format
   libbullet-dev libsdl2-dev libglew-dev libglm-dev libopenal-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev libpugixml-dev nlohmann-json3-dev libstb-dev
-  libsqlite3-dev libhiredis-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
+  librsvg2-dev libsqlite3-dev libhiredis-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth mesa-utils libgl1-mesa-dri redis-server fonts-wqy-microhei openssl python3
 )
 

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/SpriteSheet.hpp"
 #include "engine/ui/UiPainter.hpp"
 
 namespace Engine::Ui {
@@ -11,9 +13,14 @@ namespace Engine::Ui {
 Sprite Sprite::Load(std::string_view resourcePath) {
     Sprite sprite;
     sprite.path = resourcePath;
-    if (!resourcePath.empty()) {
-        sprite.texture = LoadTexture(resourcePath);
+    if (resourcePath.empty()) {
+        return sprite;
     }
+    if (std::optional<Sprite> fromSheet = SpriteSheet::FindSprite(resourcePath)) {
+        return *fromSheet;
+    }
+    sprite.texture = LoadTexture(resourcePath);
+    sprite.nativeSize = glm::vec2(sprite.texture->Width(), sprite.texture->Height());
     return sprite;
 }
 
@@ -70,10 +77,15 @@ void Image::SetNativeSize() {
 }
 
 void Image::Paint(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
-    const Engine::Image* texture = GetSprite().texture.get();
+    const Sprite& sprite = GetSprite();
+    const Engine::Image* texture = sprite.texture.get();
     const float fill = std::clamp(m_FillAmount, 0.0f, 1.0f);
+    if (m_Type == Type::Sliced && sprite.border != glm::vec4(0.0f) && texture != nullptr) {
+        PaintSliced(painter, area, color);
+        return;
+    }
     if (m_Type != Type::Filled || fill >= 1.0f) {
-        painter.Quad(area, texture, {0.0f, 0.0f, 1.0f, 1.0f}, color);
+        painter.Quad(area, texture, sprite.uv, color);
         return;
     }
     if (fill <= 0.0f) {
@@ -105,11 +117,43 @@ void Image::Paint(UiPainter& painter, const UiArea& area, const glm::vec4& color
             uv.y = 1.0f - fill;
         }
     }
-    painter.Quad(part, texture, uv, color);
+    painter.Quad(part, texture, sprite.Part(uv), color);
+}
+
+void Image::PaintSliced(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
+    const Sprite& sprite = GetSprite();
+    const glm::vec2 native = glm::max(sprite.nativeSize, glm::vec2(1e-3f));
+    // Left and bottom, right and top edges; where the area cannot hold both they shrink alike.
+    glm::vec2 low(sprite.border.x, sprite.border.y);
+    glm::vec2 high(sprite.border.z, sprite.border.w);
+    const glm::vec2 size = area.Size();
+    for (int axis = 0; axis < 2; ++axis) {
+        const float both = low[axis] + high[axis];
+        if (both > size[axis] && both > 0.0f) {
+            low[axis] *= size[axis] / both;
+            high[axis] *= size[axis] / both;
+        }
+    }
+    // Three spans per axis in the area (y up) and in the sprite (0..1, v down).
+    const float xs[4] = {area.min.x, area.min.x + low.x, area.max.x - high.x, area.max.x};
+    const float ys[4] = {area.min.y, area.min.y + low.y, area.max.y - high.y, area.max.y};
+    const float us[4] = {0.0f, sprite.border.x / native.x, 1.0f - sprite.border.z / native.x, 1.0f};
+    const float vs[4] = {1.0f, 1.0f - sprite.border.y / native.y, sprite.border.w / native.y, 0.0f};
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const UiArea piece{{xs[column], ys[row]}, {xs[column + 1], ys[row + 1]}};
+            if (piece.max.x <= piece.min.x || piece.max.y <= piece.min.y) {
+                continue;
+            }
+            const glm::vec4 part{us[column], vs[row + 1], us[column + 1], vs[row]};
+            painter.Quad(piece, sprite.texture.get(), sprite.Part(part), color);
+        }
+    }
 }
 
 void Image::PaintRadial(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
-    const Engine::Image* texture = GetSprite().texture.get();
+    const Sprite& sprite = GetSprite();
+    const Engine::Image* texture = sprite.texture.get();
     const glm::vec2 center = area.Center();
     const glm::vec2 half = area.Size() * 0.5f;
     // Directions as angles in radians, counter-clockwise from +x; the origins are bottom,
@@ -127,8 +171,10 @@ void Image::PaintRadial(UiPainter& painter, const UiArea& area, const glm::vec4&
         return d * reach;
     };
     auto toArea = [&](const glm::vec2& unit) { return center + unit * half; };
+    const glm::vec4 whole = sprite.Part({0.0f, 0.0f, 1.0f, 1.0f});
     auto toUv = [&](const glm::vec2& unit) {
-        return glm::vec2((unit.x + 1.0f) * 0.5f, (1.0f - unit.y) * 0.5f);
+        return glm::mix(glm::vec2(whole.x, whole.y), glm::vec2(whole.z, whole.w),
+                        glm::vec2((unit.x + 1.0f) * 0.5f, (1.0f - unit.y) * 0.5f));
     };
     const int steps = std::max(1, static_cast<int>(std::ceil(sweep / (kPi / 36.0f))));
     glm::vec2 previous = edge(start);
@@ -136,7 +182,7 @@ void Image::PaintRadial(UiPainter& painter, const UiArea& area, const glm::vec4&
         const glm::vec2 next =
             edge(start + direction * sweep * static_cast<float>(i) / static_cast<float>(steps));
         const glm::vec2 corners[3] = {center, toArea(previous), toArea(next)};
-        const glm::vec2 uvs[3] = {{0.5f, 0.5f}, toUv(previous), toUv(next)};
+        const glm::vec2 uvs[3] = {toUv(glm::vec2(0.0f)), toUv(previous), toUv(next)};
         painter.Triangle(corners, uvs, texture, color);
         previous = next;
     }

@@ -10,22 +10,34 @@
 
 namespace Engine::Ui {
 
-// A picture for the UI: a texture by resource path ("Img/UI/Ring" is content/Img/UI/Ring.png),
-// or plain colour without one. A missing or broken texture is one error naming it and shows
-// the magenta checker.
+// A picture for the UI: a sprite of a sheet by name ("Img/UI/ButtonYellow", see SpriteSheet),
+// else a texture by resource path ("Img/Road" is content/Img/Road.png), or plain colour
+// without one. A missing or broken picture is one error naming it and shows the magenta
+// checker.
 struct Sprite {
     std::shared_ptr<const Engine::Image> texture;
     std::string path;
+    // The part of the texture it shows: u0, v0 (top-left), u1, v1 (bottom-right).
+    glm::vec4 uv{0.0f, 0.0f, 1.0f, 1.0f};
+    // Its size in UI units (a texture's: its pixels).
+    glm::vec2 nativeSize{0.0f};
+    // Left, bottom, right and top edges, in UI units, that a sliced image does not stretch.
+    glm::vec4 border{0.0f};
 
     static Sprite Load(std::string_view resourcePath);
     bool Empty() const { return texture == nullptr; }
-    glm::vec2 Size() const {
-        return texture != nullptr ? glm::vec2(texture->Width(), texture->Height())
-                                  : glm::vec2(0.0f);
+    glm::vec2 Size() const { return texture != nullptr ? nativeSize : glm::vec2(0.0f); }
+    // A part of the sprite (0..1 of it, same layout as uv) as texture coordinates.
+    glm::vec4 Part(const glm::vec4& part) const {
+        const glm::vec2 size(uv.z - uv.x, uv.w - uv.y);
+        return {uv.x + part.x * size.x, uv.y + part.y * size.y, uv.x + part.z * size.x,
+                uv.y + part.w * size.y};
     }
 };
 
-// Draws a sprite (or plain colour) tinted by its colour over its rectangle. Filled images show
+// Draws a sprite (or plain colour) tinted by its colour over its rectangle. A sliced image keeps
+// its sprite's borders at their size and stretches only the middle (panels, buttons of any
+// size); where the rectangle is smaller than both borders they shrink alike. Filled images show
 // only a part, for rings and gauges: horizontally (from the left, or the right with origin 1),
 // vertically (from the bottom, or the top with origin 1) or radially around the centre,
 // starting at the bottom, right, top or left (origin 0..3) and turning clockwise or not.
@@ -33,7 +45,7 @@ struct Sprite {
 //    "m_FillMethod": 4, "m_FillAmount": 0.25, "m_FillOrigin": 2, "m_FillClockwise": true}
 class Image : public Graphic {
   public:
-    enum class Type : int32_t { Simple = 0, Filled = 3 };
+    enum class Type : int32_t { Simple = 0, Sliced = 1, Filled = 3 };
     enum class FillMethod : int32_t { Horizontal = 0, Vertical = 1, Radial360 = 4 };
 
     static const FieldList<Image>& Fields();
@@ -64,6 +76,7 @@ class Image : public Graphic {
 
   private:
     void PaintRadial(UiPainter& painter, const UiArea& area, const glm::vec4& color);
+    void PaintSliced(UiPainter& painter, const UiArea& area, const glm::vec4& color);
 
     std::string m_SpritePath;
     Type m_Type = Type::Simple;
