@@ -1,16 +1,23 @@
 #include "game/round/HUDComponent.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
+#include <string_view>
+#include <utility>
 
+#include "engine/core/Log.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/tween/Tweens.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/SpriteSheet.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiRect.hpp"
 #include "framework/core/UtilityPlatform.hpp"
 #include "framework/core/UtilityText.hpp"
+#include "framework/services/LocalizationComponent.hpp"
 #include "game/Game.hpp"
 
 namespace Skarden {
@@ -72,11 +79,61 @@ void HUDComponent::OnCreate() {
     m_ClickQuality = ChildComponent<Engine::Ui::Image>(Owner(), "ClickQuality");
     m_PerfectOutline = ChildComponent<Engine::Ui::Image>(Owner(), "ClickQuality/PrefectOutline");
     m_CheerleaderTip = Owner().Find("ClickQuality/CheerleaderTip");
-    if (Engine::Ui::Image* outline = m_PerfectOutline.Get();
-        outline != nullptr && ClickQualitySprites.size() > 3 && !ClickQualitySprites[3].empty()) {
-        outline->SetSprite(ClickQualitySprites[3]);
-    }
     HideGrade();
+}
+
+void HUDComponent::OnStart() {
+    PickLanguageSprites();
+    // The outline and the first grade picture at their own size.
+    const std::pair<Engine::Ui::Image*, std::size_t> pictures[] = {{m_PerfectOutline.Get(), 3},
+                                                                   {m_ClickQuality.Get(), 0}};
+    for (const auto& [image, index] : pictures) {
+        if (image != nullptr && index < ClickQualitySprites.size() &&
+            !ClickQualitySprites[index].empty()) {
+            image->SetSprite(ClickQualitySprites[index]);
+            image->SetNativeSize();
+        }
+    }
+}
+
+void HUDComponent::PickLanguageSprites() {
+    using QuorvelFramework::Runtime::Language;
+    const auto* localization =
+        dynamic_cast<const QuorvelFramework::Runtime::LocalizationComponent*>(
+            Game::LocalizationSlot().Filled() ? Game::Localization() : nullptr);
+    if (localization == nullptr) {
+        return;
+    }
+    // Positions in the sheet of Good, Great, Perfect and the outline.
+    std::string_view sheetPath;
+    std::array<std::size_t, 4> order{0, 1, 2, 3};
+    switch (localization->GetLanguage()) {
+        case Language::ChineseSimplified:
+            sheetPath = "Img/ClickQuality";
+            break;
+        case Language::ChineseTraditional:
+            // Only the word for Good is written differently.
+            sheetPath = "Img/ClickQuality";
+            order[0] = 4;
+            break;
+        case Language::English:
+            sheetPath = "Img/ClickQuality_Loc";
+            break;
+        default:
+            return;
+    }
+    const auto sheet = Engine::Ui::SpriteSheet::Find(sheetPath);
+    const std::size_t needed = *std::max_element(order.begin(), order.end()) + 1;
+    if (sheet == nullptr || sheet->Sprites().size() < needed) {
+        Engine::Log::Error("HUDComponent: the sprite sheet '" + std::string(sheetPath) +
+                           "' holds fewer than " + std::to_string(needed) +
+                           " grade pictures; the configured ones stay");
+        return;
+    }
+    ClickQualitySprites.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        ClickQualitySprites[i] = sheet->Sprites()[order[i]].path;
+    }
 }
 
 const char* HUDComponent::GradeWord(ClickQuality quality, bool perfectCombo) {
@@ -102,11 +159,13 @@ void HUDComponent::ShowQualityEffect(ClickQuality quality, bool perfectCombo) {
         return;
     }
     const auto index = static_cast<std::size_t>(quality);
-    if (index < ClickQualitySprites.size() && !ClickQualitySprites[index].empty()) {
+    const bool pictured = index < ClickQualitySprites.size() && !ClickQualitySprites[index].empty();
+    if (pictured) {
         grade->SetSprite(ClickQualitySprites[index]);
     }
     if (auto* label = ChildComponent<Engine::Ui::Text>(grade->Owner(), "Label")) {
         label->SetText(GradeWord(quality, perfectCombo));
+        label->Owner().SetActive(!pictured);
     }
     grade->Owner().SetActive(true);
     if (Engine::Ui::Image* outline = m_PerfectOutline.Get()) {

@@ -43,11 +43,13 @@ class ClickQualityManager : public Engine::Component {
     void Hide();
 };
 
-// The screen-space layer of the round: the tap grade (its picture "ClickQuality" with the
-// grade's word in "ClickQuality/Label", the perfect outline "ClickQuality/PrefectOutline" and
-// the cheerleader tip "ClickQuality/CheerleaderTip"), the rotation score and the fuel meter.
-// A grade shows for GradeSeconds and then hides through the grade display's
-// ClickQualityManager.
+// The screen-space layer of the round: the tap grade (its picture "ClickQuality", the perfect
+// outline "ClickQuality/PrefectOutline" and the cheerleader tip "ClickQuality/CheerleaderTip";
+// the grade's word in "ClickQuality/Label" shows only while the grade has no picture), the
+// rotation score and the fuel meter. A grade shows for GradeSeconds and then hides through the
+// grade display's ClickQualityManager. At its first run it takes the grade pictures of the
+// interface language from the sheets "Img/ClickQuality" (Chinese) and "Img/ClickQuality_Loc"
+// (English); other languages keep the configured ones.
 //   {"type": "HUDComponent", "RotationScoreDisplay": {"ref": "RotationScore"},
 //    "RotationScoreLabel": {"ref": "RotationScore/Label"}, "FuelMeter": {"ref": "FuelMeter"},
 //    "ClickQualitySprites": ["", "", "", ""]}
@@ -62,7 +64,7 @@ class HUDComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComponent
     Engine::Ref<Engine::UiRect> RotationScoreDisplay;
     Engine::Ref<Engine::Ui::Text> RotationScoreLabel;
     Engine::Ref<Skarden::FuelMeter> FuelMeter;
-    // Pictures of Good, Great and Perfect and the perfect outline, by resource path; a missing
+    // Pictures of Good, Great and Perfect and the perfect outline, by sprite path; a missing
     // or empty path keeps the authored plain colour.
     std::vector<std::string> ClickQualitySprites;
 
@@ -78,9 +80,11 @@ class HUDComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComponent
 
   protected:
     void OnCreate() override;
+    void OnStart() override;
 
   private:
     void HideGrade();
+    void PickLanguageSprites();
 
     Engine::Ref<Engine::Ui::Canvas> m_Canvas;
     Engine::Ref<Engine::Ui::Image> m_ClickQuality;

@@ -5,12 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/Image.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiRect.hpp"
+#include "framework/services/LocalizationComponent.hpp"
 #include "game/Game.hpp"
 #include "game/round/CarStateHud.hpp"
 #include "game/round/HUDComponent.hpp"
@@ -265,5 +267,55 @@ TEST_F(HudTest, ARoundDrivesTheDisplaysAndItsEndHidesThem) {
     EXPECT_FALSE(ring->Enabled());
     EXPECT_EQ(best->BestScore(), central->UserData.BestScore);
 }
+
+// The interface language the game starts in, chosen before the scene is built.
+struct LaunchLanguage {
+    explicit LaunchLanguage(QuorvelFramework::Runtime::Language language) {
+        QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(language);
+    }
+    ~LaunchLanguage() {
+        QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(std::nullopt);
+    }
+};
+
+struct GradePictures {
+    QuorvelFramework::Runtime::Language language;
+    const char* good;
+    const char* great;
+};
+
+class HudLanguageTest : public ::testing::WithParamInterface<GradePictures>,
+                        public LaunchLanguage,
+                        public HudTest {
+  protected:
+    HudLanguageTest() : LaunchLanguage(GetParam().language) {}
+};
+
+TEST_P(HudLanguageTest, GradePicturesComeFromTheSheetOfTheInterfaceLanguage) {
+    const GradePictures& expected = GetParam();
+    auto* grade = Part<Engine::Ui::Image>("HUD/ClickQuality");
+    auto* outline = Part<Engine::Ui::Image>("HUD/ClickQuality/PrefectOutline");
+    const std::string sheet = expected.language == QuorvelFramework::Runtime::Language::English
+                                  ? "Img/ClickQuality_Loc"
+                                  : "Img/ClickQuality";
+    EXPECT_EQ(outline->GetSprite().path, sheet + "/PrefectOutline");
+    EXPECT_EQ(grade->GetSprite().path, expected.good);
+    EXPECT_NE(grade->GetSprite().texture, Engine::Image::MissingTexture()) << "the sheet is built";
+    EXPECT_EQ(grade->Owner().GetComponent<Engine::UiRect>()->SizeDelta(), grade->GetSprite().Size())
+        << "at its own size";
+    hud->ShowQualityEffect(ClickQuality::Great, false);
+    EXPECT_EQ(grade->GetSprite().path, expected.great);
+    EXPECT_FALSE(Find("HUD/ClickQuality/Label")->ActiveSelf()) << "the picture holds the word";
+}
+
+using QuorvelFramework::Runtime::Language;
+INSTANTIATE_TEST_SUITE_P(
+    Languages, HudLanguageTest,
+    ::testing::Values(GradePictures{Language::ChineseSimplified, "Img/ClickQuality/Good",
+                                    "Img/ClickQuality/Great"},
+                      GradePictures{Language::ChineseTraditional,
+                                    "Img/ClickQuality/GoodTraditional", "Img/ClickQuality/Great"},
+                      GradePictures{Language::English, "Img/ClickQuality_Loc/Good",
+                                    "Img/ClickQuality_Loc/Great"}));
 
 }  // namespace
