@@ -169,7 +169,7 @@ class Game final : public Engine::Component {
     static inline GameSlot<DataComponent> s_Data{"Data"};
     static inline GameSlot<EnvironmentPart> s_Environment{"Environment"};
     static inline GameSlot<CarStateHudPart> s_CarStateHud{"CarStateHud"};
-    static inline PartSlot<TutorialsPart, TutorialsStandIn> s_Tutorials{"Tutorials"};
+    static inline GameSlot<TutorialsPart> s_Tutorials{"Tutorials"};
     static inline GameSlot<Runtime::CameraShakePart> s_CameraShake{"CameraShake"};
     static inline GameSlot<Runtime::DevicePart> s_Device{"Device"};
     static inline PartSlot<ChannelPart, ChannelStandIn> s_Channel{"Channel"};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/SpriteSheet.hpp"
 #include "engine/ui/UiPainter.hpp"
@@ -76,7 +77,18 @@ void Image::SetNativeSize() {
     rect->SetSizeDelta(sprite.Size() - (rect->AnchorMax() - rect->AnchorMin()) * parentSize);
 }
 
+void Image::OnCreate() {
+    if (!m_Material.empty() && m_Material != kCircleMask) {
+        Log::Error("Image on '" + Owner().Name() + "': there is no UI material '" + m_Material +
+                   "'; it is drawn plainly");
+    }
+}
+
 void Image::Paint(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
+    if (m_Material == kCircleMask) {
+        PaintCircleMask(painter, area, color);
+        return;
+    }
     const Sprite& sprite = GetSprite();
     const Engine::Image* texture = sprite.texture.get();
     const float fill = std::clamp(m_FillAmount, 0.0f, 1.0f);
@@ -118,6 +130,79 @@ void Image::Paint(UiPainter& painter, const UiArea& area, const glm::vec4& color
         }
     }
     painter.Quad(part, texture, sprite.Part(uv), color);
+}
+
+void Image::PaintCircleMask(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
+    const glm::vec4 at = m_MaterialValues.GetColor("_CircleScreenPos");
+    const float width = m_MaterialValues.GetFloat("_CircleWidth");
+    const glm::vec4 whole{0.0f, 0.0f, 1.0f, 1.0f};
+    const float scale = painter.Scale() > 0.0f ? painter.Scale() : 1.0f;
+    if (!(width > 0.0f) || !std::isfinite(width) || !std::isfinite(at.x) || !std::isfinite(at.y)) {
+        painter.Quad(area, nullptr, whole, color);
+        return;
+    }
+    // The hole in canvas units: pixels from the bottom-left corner are units times the scale.
+    const glm::vec2 center((at.x - painter.Origin().x) / scale, at.y / scale);
+    const float outer = width / scale;
+    const float inner = std::max(width - kMaskEdge, 0.0f) / scale;
+    auto quad = [&](float x0, float y0, float x1, float y1) {
+        if (x1 > x0 && y1 > y0) {
+            painter.Quad(UiArea{{x0, y0}, {x1, y1}}, nullptr, whole, color);
+        }
+    };
+    // Below and above the hole, then strips beside it whose inner edges are the circle's
+    // chords, then the soft edge: a ring from clear (inside) to the mask's colour.
+    quad(area.min.x, area.min.y, area.max.x, std::min(center.y - outer, area.max.y));
+    quad(area.min.x, std::max(center.y + outer, area.min.y), area.max.x, area.max.y);
+    constexpr int kSteps = 48;
+    constexpr float kPi = 3.14159265358979f;
+    const glm::vec2 noUv[3] = {glm::vec2(0.0f), glm::vec2(0.0f), glm::vec2(0.0f)};
+    auto side = [&](float x) { return std::clamp(x, area.min.x, area.max.x); };
+    auto trapezoid = [&](float xa0, float xb0, float y0, float xa1, float xb1, float y1) {
+        if (y1 <= area.min.y || y0 >= area.max.y || y1 <= y0) {
+            return;
+        }
+        // Cut to the rectangle's height along the chord.
+        const float low = std::max(y0, area.min.y);
+        const float high = std::min(y1, area.max.y);
+        const float t0 = (low - y0) / (y1 - y0);
+        const float t1 = (high - y0) / (y1 - y0);
+        const float a0 = xa0 + (xa1 - xa0) * t0;
+        const float b0 = xb0 + (xb1 - xb0) * t0;
+        xa1 = xa0 + (xa1 - xa0) * t1;
+        xb1 = xb0 + (xb1 - xb0) * t1;
+        xa0 = a0;
+        xb0 = b0;
+        y0 = low;
+        y1 = high;
+        const glm::vec2 first[3] = {{xa0, y0}, {xb0, y0}, {xb1, y1}};
+        const glm::vec2 second[3] = {{xa0, y0}, {xb1, y1}, {xa1, y1}};
+        painter.Triangle(first, noUv, nullptr, color);
+        painter.Triangle(second, noUv, nullptr, color);
+    };
+    for (int k = 0; k < kSteps; ++k) {
+        const float a0 = kPi * static_cast<float>(k) / kSteps;
+        const float a1 = kPi * static_cast<float>(k + 1) / kSteps;
+        const float y0 = center.y - outer * std::cos(a0);
+        const float y1 = center.y - outer * std::cos(a1);
+        const float w0 = outer * std::sin(a0);
+        const float w1 = outer * std::sin(a1);
+        trapezoid(area.min.x, side(center.x - w0), y0, area.min.x, side(center.x - w1), y1);
+        trapezoid(side(center.x + w0), area.max.x, y0, side(center.x + w1), area.max.x, y1);
+    }
+    const glm::vec4 clear(glm::vec3(color), 0.0f);
+    for (int k = 0; k < 2 * kSteps; ++k) {
+        const float a0 = kPi * static_cast<float>(k) / kSteps;
+        const float a1 = kPi * static_cast<float>(k + 1) / kSteps;
+        const glm::vec2 d0(std::sin(a0), -std::cos(a0));
+        const glm::vec2 d1(std::sin(a1), -std::cos(a1));
+        const glm::vec2 first[3] = {center + d0 * inner, center + d0 * outer, center + d1 * outer};
+        const glm::vec2 second[3] = {center + d0 * inner, center + d1 * outer, center + d1 * inner};
+        const glm::vec4 firstColors[3] = {clear, color, color};
+        const glm::vec4 secondColors[3] = {clear, color, clear};
+        painter.Triangle(first, noUv, nullptr, firstColors);
+        painter.Triangle(second, noUv, nullptr, secondColors);
+    }
 }
 
 void Image::PaintSliced(UiPainter& painter, const UiArea& area, const glm::vec4& color) {

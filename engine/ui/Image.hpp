@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/render/Image.hpp"
+#include "engine/render/Material.hpp"
 #include "engine/ui/Graphic.hpp"
 
 namespace Engine::Ui {
@@ -65,18 +66,30 @@ class Image : public Graphic {
     void SetFillOrigin(int32_t origin) { m_FillOrigin = origin; }
     bool FillClockwise() const { return m_FillClockwise; }
     void SetFillClockwise(bool clockwise) { m_FillClockwise = clockwise; }
-    // A material name for effects the renderer may apply (the tutorial's mask).
+    // The UI material it is drawn with, by name (empty: plainly), and that material's named
+    // values. "UI/CircleMask" covers the rectangle except a round hole: its centre
+    // "_CircleScreenPos" (x, y in pixels from the surface's bottom-left corner) and radius
+    // "_CircleWidth" (pixels; 0, the default, leaves no hole), with an edge softened over
+    // kMaskEdge pixels inside it. Another name is one error, and the image is drawn plainly.
+    static constexpr std::string_view kCircleMask = "UI/CircleMask";
+    static constexpr float kMaskEdge = 4.0f;
     const std::string& Material() const { return m_Material; }
     void SetMaterial(std::string material) { m_Material = std::move(material); }
+    Engine::Material& MaterialValues() { return m_MaterialValues; }
+    const Engine::Material& MaterialValues() const { return m_MaterialValues; }
 
     // Size the rectangle to the sprite's pixels.
     void SetNativeSize();
 
     void Paint(UiPainter& painter, const UiArea& area, const glm::vec4& color) override;
 
+  protected:
+    void OnCreate() override;
+
   private:
     void PaintRadial(UiPainter& painter, const UiArea& area, const glm::vec4& color);
     void PaintSliced(UiPainter& painter, const UiArea& area, const glm::vec4& color);
+    void PaintCircleMask(UiPainter& painter, const UiArea& area, const glm::vec4& color);
 
     std::string m_SpritePath;
     Type m_Type = Type::Simple;
@@ -85,6 +98,7 @@ class Image : public Graphic {
     int32_t m_FillOrigin = 0;
     bool m_FillClockwise = true;
     std::string m_Material;
+    Engine::Material m_MaterialValues;
     bool m_Loaded = false;
     Sprite m_Sprite;
 };

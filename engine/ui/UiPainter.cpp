@@ -54,6 +54,12 @@ void UiPainter::Quad(const UiArea& area, const Engine::Image* texture, const glm
 
 void UiPainter::Triangle(const glm::vec2 (&corners)[3], const glm::vec2 (&uvs)[3],
                          const Engine::Image* texture, const glm::vec4& color) {
+    const glm::vec4 colors[3] = {color, color, color};
+    Triangle(corners, uvs, texture, colors);
+}
+
+void UiPainter::Triangle(const glm::vec2 (&corners)[3], const glm::vec2 (&uvs)[3],
+                         const Engine::Image* texture, const glm::vec4 (&colors)[3]) {
     if (m_Clipped) {
         const glm::vec2 low = glm::min(corners[0], glm::min(corners[1], corners[2])) + m_Offset;
         const glm::vec2 high = glm::max(corners[0], glm::max(corners[1], corners[2])) + m_Offset;
@@ -62,15 +68,16 @@ void UiPainter::Triangle(const glm::vec2 (&corners)[3], const glm::vec2 (&uvs)[3
             return;
         }
     }
-    const glm::vec4 shaded = Shade(color);
-    if (shaded.a <= 0.0f) {
-        return;
-    }
     SpriteVertex vertices[3];
+    bool visible = false;
     for (int i = 0; i < 3; ++i) {
+        const glm::vec4 shaded = Shade(colors[i]);
+        visible = visible || shaded.a > 0.0f;
         vertices[i] = {ToPixels(corners[i]), uvs[i], shaded};
     }
-    m_Batch.DrawTriangle(vertices[0], vertices[1], vertices[2], texture);
+    if (visible) {
+        m_Batch.DrawTriangle(vertices[0], vertices[1], vertices[2], texture);
+    }
 }
 
 }  // namespace Engine::Ui

@@ -32,6 +32,13 @@ class UiPainter {
     // A triangle with texture coordinates per corner; dropped when wholly outside the clip.
     void Triangle(const glm::vec2 (&corners)[3], const glm::vec2 (&uvs)[3],
                   const Engine::Image* texture, const glm::vec4& color);
+    // The same with a colour per corner (soft edges).
+    void Triangle(const glm::vec2 (&corners)[3], const glm::vec2 (&uvs)[3],
+                  const Engine::Image* texture, const glm::vec4 (&colors)[3]);
+
+    // Where canvas unit (0, 0) lands in pixels, and pixels per unit.
+    const glm::vec2& Origin() const { return m_Origin; }
+    float Scale() const { return m_Scale; }
 
     glm::vec2 ToPixels(const glm::vec2& point) const {
         return m_Origin + glm::vec2(point.x + m_Offset.x, -(point.y + m_Offset.y)) * m_Scale;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "framework/parts/StandIn.hpp"
 #include "game/CarState.hpp"
 
 namespace Skarden {
@@ -12,12 +11,6 @@ class TutorialsPart {
   public:
     virtual ~TutorialsPart() = default;
     virtual void Display(bool show, CarState state) = 0;
-};
-
-class TutorialsStandIn final : public TutorialsPart, public QuorvelFramework::Runtime::StandIn {
-  public:
-    TutorialsStandIn() : StandIn("Tutorials") {}
-    void Display(bool, CarState) override { Tell("Display"); }
 };
 
 }  // namespace Skarden

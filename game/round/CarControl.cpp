@@ -513,7 +513,9 @@ void CarControl::DisplayTutorial(bool show, CarState state) {
     m_TutorialShown = show;
     Engine::Log::Info(std::string(show ? "True" : "False") + " " +
                       std::string(CarStateName(state)));
-    Game::Tutorials()->Display(show, state);
+    if (TutorialsPart* tutorials = Game::Tutorials()) {
+        tutorials->Display(show, state);
+    }
 }
 
 void CarControl::UpdateFlying() {

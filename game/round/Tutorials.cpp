@@ -12,6 +12,7 @@ const Engine::FieldList<Tutorials>& Tutorials::Fields() {
     static const auto fields = Engine::FieldList<Tutorials>()
                                    .Field("Hud", &Tutorials::Hud)
                                    .Field("Arrow", &Tutorials::Arrow)
+                                   .Field("Mask", &Tutorials::Mask)
                                    .Field("FirstAccelerate", &Tutorials::FirstAccelerate)
                                    .Field("SecondAccelerate", &Tutorials::SecondAccelerate)
                                    .Field("Jump", &Tutorials::Jump);
@@ -70,8 +71,20 @@ void Tutorials::Display(bool show, CarState state) {
 }
 
 void Tutorials::ControlMask(const glm::vec3& position, float radius) {
-    m_CircleScreenPos = glm::vec4(position, 0.0f);
-    m_CircleWidth = radius;
+    if (Engine::Ui::Image* mask = Mask.Get()) {
+        mask->MaterialValues().SetColor("_CircleScreenPos", glm::vec4(position, 0.0f));
+        mask->MaterialValues().SetFloat("_CircleWidth", radius);
+    }
+}
+
+glm::vec4 Tutorials::CircleScreenPos() const {
+    const Engine::Ui::Image* mask = Mask.Get();
+    return mask != nullptr ? mask->MaterialValues().GetColor("_CircleScreenPos") : glm::vec4(0.0f);
+}
+
+float Tutorials::CircleWidth() const {
+    const Engine::Ui::Image* mask = Mask.Get();
+    return mask != nullptr ? mask->MaterialValues().GetFloat("_CircleWidth") : 0.0f;
 }
 
 void Tutorials::ControlArrow(const glm::vec2& position, float delta) {
