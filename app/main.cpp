@@ -28,6 +28,7 @@
 #include "engine/platform/Preferences.hpp"
 #include "engine/window/WindowHost.hpp"
 #include "framework/core/UtilityRandom.hpp"
+#include "framework/services/DebugComponent.hpp"
 #include "framework/services/DeviceComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
 #include "framework/storage/SaveKey.hpp"
@@ -307,6 +308,7 @@ int main(int argc, char** argv) {
     }
     QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(line->language);
     QuorvelFramework::Runtime::DeviceComponent::SetLaunchSafeArea(line->safeArea);
+    QuorvelFramework::Runtime::DebugComponent::SetLaunchOverlay(line->debugOverlay);
     Engine::Application::CatchQuitSignals();
     if (line->replay) {
         return PlayReplayFile(*line);

@@ -105,6 +105,8 @@ class Game final : public Engine::Component {
     static GameSlot<Runtime::LocalizationPart>& LocalizationSlot() { return s_Localization; }
     static GameSlot<Runtime::ToastPart>& ToastSlot() { return s_Toast; }
     static GameSlot<Runtime::DialogPart>& DialogSlot() { return s_Dialog; }
+    // The debug console, which test scenes leave out.
+    static const GameSlot<Runtime::DebuggerPart>& DebuggerSlot() { return s_Debugger; }
     // Whether a sun and garage light is in the scene, without the error of an empty read.
     static const GameSlot<LightPart>& LightSlot() { return s_Light; }
     // The round's displays, for the car controller, which also runs in scenes without them.

@@ -28,6 +28,8 @@ const char* UsageText() {
            "  --real-time        headless, but paced by the wall clock\n"
            "  --fps              report the frames per second once a second (a log line\n"
            "                     and text in the window's corner)\n"
+           "  --debug-overlay    show the debug overlay (frame rate, version, error marker)\n"
+           "                     and let F1 open the log console, in any build\n"
            "  --quality Q        the window's picture: auto (cheap on a software renderer,\n"
            "                     else as the settings say), full or cheap\n"
            "  --data-dir DIR     the player's data folder (default $SKARDEN_DATA_DIR,\n"
@@ -59,7 +61,8 @@ const char* UsageText() {
            "In a window the space key (or the left mouse button) taps and holds; Enter or a\n"
            "tap starts a round from the lobby, N, P and O buy the nitrous, propeller and\n"
            "offline-earnings upgrades there. Headless without --autoplay or --frames, the\n"
-           "main scene plays one round with random taps.\n"
+           "main scene plays one round with random taps. F1 (a controller's back button)\n"
+           "opens the log console in a test build or with --debug-overlay.\n"
            "Exit status: 0 done, 1 failed, 2 usage error, 3 the saved record cannot be used\n"
            "safely (the save key is missing or malformed, or opens no copy of the record);\n"
            "nothing in the data folder was changed then.\n";
@@ -89,6 +92,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             line.realTime = true;
         } else if (argument == "--fps") {
             line.fps = true;
+        } else if (argument == "--debug-overlay") {
+            line.debugOverlay = true;
         } else if (argument == "--quality") {
             const std::string* text = value("--quality");
             if (text == nullptr) {

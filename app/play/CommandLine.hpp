@@ -23,6 +23,8 @@ struct CommandLine {
     // Report the frame rate once a second (log line and debug text) and when the first frame
     // was on screen.
     bool fps = false;
+    // The debug overlay and the log console (F1) in a build that is not a test build.
+    bool debugOverlay = false;
     // The window's picture: "auto" (cheap on a software rasteriser, else as the settings
     // say), "full" or "cheap".
     std::string quality = "auto";

@@ -10,6 +10,7 @@ struct Frames {
     // Claimed presses, cleared once released.
     bool pointerClaimed = false;
     std::array<bool, static_cast<std::size_t>(Key::Count)> keysClaimed{};
+    bool textEntry = false;
 };
 
 Frames& State() {
@@ -51,6 +52,12 @@ void Input::BeginFrame(Scene& scene) {
         if (!frames.before.keys[i]) {
             frames.keysClaimed[i] = false;
         }
+        if (frames.textEntry && frames.now.keys[i]) {
+            const auto key = static_cast<Key>(i);
+            frames.keysClaimed[i] =
+                frames.keysClaimed[i] || (key != Key::Enter && key != Key::Escape &&
+                                          key != Key::Backspace && key != Key::F1);
+        }
     }
 }
 
@@ -89,6 +96,12 @@ void Input::ClaimKey(Key key) {
     if (key < Key::Count) {
         State().keysClaimed[Index(key)] = true;
     }
+}
+void Input::SetTextEntry(bool on) {
+    State().textEntry = on;
+}
+bool Input::TextEntry() {
+    return State().textEntry;
 }
 const InputState& Input::Raw() {
     return State().now;

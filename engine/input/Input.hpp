@@ -111,6 +111,11 @@ class Input : public SceneSystem {
     static void ClaimPointer();
     static void ClaimKey(Key key);
     static const InputState& Raw();
+    // While a text field is being edited the keyboard is the field's: from the next frame on,
+    // every key but Enter, Escape, Backspace and F1 reads as not held for everyone else, so
+    // typing "q" or a space neither quits nor taps.
+    static void SetTextEntry(bool on);
+    static bool TextEntry();
 
   private:
     InputSource* m_Source;

@@ -59,26 +59,33 @@ void InputField::Show(std::string_view composition) {
     }
 }
 
+void InputField::SetEditing(bool editing) {
+    if (editing != m_Editing) {
+        m_Editing = editing;
+        Input::SetTextEntry(editing);
+    }
+}
+
 void InputField::OnPointerClick(const PointerEvent&) {
     if (IsInteractable()) {
         Select();
-        m_Editing = true;
+        SetEditing(true);
     }
 }
 
 void InputField::Submit() {
     if (!m_Editing) {
-        m_Editing = IsInteractable();
+        SetEditing(IsInteractable());
         return;
     }
-    m_Editing = false;
+    SetEditing(false);
     Show({});
     m_OnEndEdit.Invoke(m_Text);
 }
 
 void InputField::OnDisable() {
     Selectable::OnDisable();
-    m_Editing = false;
+    SetEditing(false);
 }
 
 void InputField::OnFrame() {

@@ -41,6 +41,8 @@ class InputField : public Selectable {
     void OnDisable() override;
 
   private:
+    // Starts or ends the edit; while it lasts the keyboard is the field's (Input::TextEntry).
+    void SetEditing(bool editing);
     // Append what fits of the text; true when something was added.
     bool Append(std::string_view typed);
     void Show(std::string_view composition);

@@ -251,7 +251,10 @@ void UiSystem::RouteKeys() {
     bool down[6];
     for (std::size_t i = 0; i < 6; ++i) {
         const bool now = raw.keys[static_cast<std::size_t>(kNavigationKeys[i])];
-        down[i] = now && !m_KeysBefore[i];
+        // While a text field is edited, only Enter (which ends the edit) works the selection:
+        // a typed space is text, and the arrows leave the field where it is.
+        down[i] =
+            now && !m_KeysBefore[i] && (!Input::TextEntry() || kNavigationKeys[i] == Key::Enter);
         m_KeysBefore[i] = now;
     }
     Selectable* selected = m_Selected.Get();

@@ -44,9 +44,12 @@ std::size_t Index(Key key) {
     return static_cast<std::size_t>(key);
 }
 
-// The key a controller's button stands for: south taps, start pauses, the d-pad moves.
+// The key a controller's button stands for: south taps, start pauses, the d-pad moves, back
+// opens the debug console.
 std::optional<Key> ControllerKey(int button) {
     switch (button) {
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return Key::F1;
         case SDL_CONTROLLER_BUTTON_A:
             return Key::Space;
         case SDL_CONTROLLER_BUTTON_START:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ class DebuggerPart {
     virtual void SetBuild(bool buildForTest, std::string_view versionCode) = 0;
     // The server client that carries feedback uploads.
     virtual void UseServer(ServerComponent* server) = 0;
+    // Where the player's id comes from when the player sends feedback from the console.
+    virtual void SetPlayerIdSource(std::function<std::string()> source) = 0;
     // Sends the player's feedback text with the collected log and the save file.
     virtual void UploadLog(std::string_view playerId, std::string_view inputStr) = 0;
     // Forgets the entries of the last upload once it has succeeded.

@@ -1,20 +1,30 @@
 #include "framework/services/DebugComponent.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <ctime>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <system_error>
+
+#include <sys/utsname.h>
 #include <utility>
 #include <vector>
 
+#include "engine/input/Input.hpp"
 #include "engine/net/HttpForm.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/scene/Scene.hpp"
+#include "framework/core/Game.hpp"
 #include "framework/core/Log.hpp"
 #include "framework/network/ServerComponent.hpp"
+#include "framework/services/Console.hpp"
+#include "framework/services/LocalizationComponent.hpp"
+#include "framework/services/ToastComponent.hpp"
+#include "framework/services/UtilityMail.hpp"
+#include "framework/storage/GZipUtil.hpp"
 
 namespace QuorvelFramework::Runtime {
 
@@ -38,6 +48,47 @@ std::string LocalDateTime() {
     char text[32];
     const std::size_t length = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
     return std::string(text, length);
+}
+
+// "00:18:35": the local time in its long form, as the console's lines start.
+std::string LocalTime() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    const std::size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    return std::string(text, length);
+}
+
+// The overlay marker before any error, and from the first error on.
+constexpr glm::vec4 kStatusClean{0.0f, 0.8f, 0.2f, 128.0f / 255.0f};
+constexpr glm::vec4 kStatusError{1.0f, 0.0f, 0.0f, 128.0f / 255.0f};
+
+void SetLabel(Engine::SceneObject* overlay, std::string_view path, std::string_view text) {
+    Engine::SceneObject* object = overlay != nullptr ? overlay->Find(path) : nullptr;
+    if (auto* label = object != nullptr ? object->GetComponent<Engine::Ui::Text>() : nullptr) {
+        label->SetText(text);
+    }
+}
+
+// What the mail's body names as the device: the system and the machine ("Linux x86_64").
+std::string DeviceModel() {
+    utsname name{};
+    if (uname(&name) != 0) {
+        return "unknown device";
+    }
+    return std::string(name.sysname) + " " + name.machine;
+}
+
+// A toast in the interface language, when the scene has toasts.
+void ShowToast(std::string_view source) {
+    auto* toasts = Game::GetComponent<ToastComponent>();
+    if (toasts == nullptr) {
+        return;
+    }
+    auto* localization = Game::GetComponent<LocalizationComponent>();
+    toasts->MakeText(localization != nullptr ? localization->GetScriptString(source)
+                                             : std::string(source));
 }
 
 // The length of a prefix of at most `limit` bytes that does not end inside a UTF-8 sequence.
@@ -99,6 +150,13 @@ bool WriteFile(const std::filesystem::path& file, std::string_view contents) {
 
 }  // namespace
 
+const Engine::FieldList<DebugComponent>& DebugComponent::Fields() {
+    static const auto fields = Engine::FieldList<DebugComponent>()
+                                   .Field("ExecutionStatus", &DebugComponent::m_ExecutionStatus)
+                                   .Field("Console", &DebugComponent::m_Console);
+    return fields;
+}
+
 DebugComponent::~DebugComponent() {
     if (m_ListenerId >= 0) {
         Engine::Log::RemoveListener(m_ListenerId);
@@ -120,6 +178,31 @@ void DebugComponent::OnCreate() {
     LoadLog();
 }
 
+void DebugComponent::OnStart() {
+    Console* console = m_Console.Get();
+    if (console == nullptr) {
+        return;
+    }
+    const Engine::Ref<DebugComponent> self(this);
+    console->OnSendFeedback().AddListener([self](const std::string& text) {
+        DebugComponent* debug = self.Get();
+        if (debug == nullptr) {
+            return;
+        }
+        const std::string playerId = debug->m_PlayerIdSource ? debug->m_PlayerIdSource() : "";
+        if (playerId.empty()) {
+            Log::Error("No player id yet to send the feedback with; nothing was sent.");
+            return;
+        }
+        debug->UploadLog(playerId, text);
+    });
+    console->OnSendMail().AddListener([self] {
+        if (DebugComponent* debug = self.Get()) {
+            debug->SendLog(debug->m_PlayerIdSource ? debug->m_PlayerIdSource() : "");
+        }
+    });
+}
+
 void DebugComponent::OnDestroy() {
     if (m_ListenerId >= 0) {
         Engine::Log::RemoveListener(m_ListenerId);
@@ -130,11 +213,128 @@ void DebugComponent::OnDestroy() {
 void DebugComponent::OnFrame() {
     const Engine::Time& time = GetScene().GetTime();
     m_FpsCounter.Update(time.DeltaTime(), time.UnscaledDeltaTime());
+    if (!m_ShowDebug) {
+        return;
+    }
+    ShowFps();
+    if (m_SawError.load() && !m_MarkedError) {
+        m_MarkedError = true;
+        if (Engine::Ui::Image* status = m_ExecutionStatus.Get()) {
+            status->SetColor(kStatusError);
+        }
+    }
+    FeedConsole();
+    if (Console* console = m_Console.Get();
+        console != nullptr && Engine::Input::GetKeyDown(Engine::Key::F1)) {
+        console->SetActive(!console->IsActive());
+    }
+}
+
+void DebugComponent::ShowFps() {
+    const float fps = m_FpsCounter.CurrentFps();
+    if (fps == m_ShownFps) {
+        return;
+    }
+    m_ShownFps = fps;
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, fps);
+    SetLabel(Overlay(), "Fps",
+             std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
+}
+
+void DebugComponent::FeedConsole() {
+    Console* console = m_Console.Get();
+    std::deque<ConsoleMessage> messages;
+    {
+        const std::lock_guard lock(m_Mutex);
+        messages.swap(m_ConsolePending);
+    }
+    if (console == nullptr || !console->IsAwake) {
+        return;
+    }
+    for (const ConsoleMessage& message : messages) {
+        console->Log(message.Condition, message.StackTrace, message.Type);
+    }
+}
+
+Engine::SceneObject* DebugComponent::Overlay() const {
+    return Owner().Find("Canvas");
+}
+
+Engine::Ui::Sprite DebugComponent::GetWaterMark() const {
+    Engine::SceneObject* mark = Owner().Find("Canvas/Watermark");
+    auto* image = mark != nullptr ? mark->GetComponent<Engine::Ui::Image>() : nullptr;
+    return image != nullptr ? image->GetSprite() : Engine::Ui::Sprite{};
 }
 
 void DebugComponent::SetBuild(bool buildForTest, std::string_view versionCode) {
     m_BuildForTest = buildForTest;
     m_VersionCode = std::string(versionCode);
+    m_ShowDebug = buildForTest || s_LaunchOverlay;
+    if (Engine::SceneObject* overlay = Overlay()) {
+        overlay->SetActive(m_ShowDebug);
+        SetLabel(overlay, "Version", m_VersionCode);
+    }
+    if (Engine::Ui::Image* status = m_ExecutionStatus.Get(); status != nullptr && !m_MarkedError) {
+        status->SetColor(kStatusClean);
+    }
+    if (Console* console = m_Console.Get(); console != nullptr && !m_ShowDebug) {
+        console->SetActive(false);
+    }
+    // Mail settings are read only by a test build; a release build carries none.
+    if (buildForTest) {
+        std::string reason;
+        std::optional<MailSettings> settings = MailSettings::Resolve(reason);
+        m_MailOff = settings ? std::string() : reason;
+        Utility::Mail::Configure(std::move(settings));
+    } else {
+        m_MailOff = "a release build carries no mail settings";
+        Utility::Mail::Configure(std::nullopt);
+    }
+    m_ConsoleDecided = true;
+    if (!m_ShowDebug) {
+        const std::lock_guard lock(m_Mutex);
+        m_ConsolePending.clear();
+    }
+}
+
+void DebugComponent::SendLog(std::string_view title) {
+    if (!m_MailOff.empty() || !Utility::Mail::Configured()) {
+        Log::Info("SendLog is off: {0}; feedback goes through the feedback server only.",
+                  m_MailOff.empty() ? std::string("mail is not set up") : m_MailOff);
+        return;
+    }
+    {
+        const std::lock_guard lock(m_Mutex);
+        if (m_Log.empty()) {
+            return;
+        }
+    }
+    // The mail carries the log as it is now, not as the last clear left it.
+    SaveLog();
+    const std::filesystem::path folder = SaveFolder();
+    for (const char* name : {"Lives", "BackUp"}) {
+        if (!std::filesystem::is_directory(folder / name)) {
+            continue;
+        }
+        try {
+            GZipUtil::Compress(folder / name, folder / (std::string(name) + ".zip"));
+        } catch (const std::exception& error) {
+            Log::Warning("The folder {0} is not attached: {1}", name, std::string(error.what()));
+        }
+    }
+    std::vector<std::filesystem::path> files;
+    for (const char* name : {"Lives.zip", "BackUp.zip", "Log.txt", "SerializableSaveData"}) {
+        if (std::filesystem::is_regular_file(folder / name)) {
+            files.push_back(folder / name);
+        }
+    }
+    Utility::Mail::SendEmail("Quorvel/Log " + std::string(title), std::move(files), DeviceModel(),
+                             [] { ShowToast("已发送"); });
+}
+
+void DebugComponent::SetPlayerIdSource(std::function<std::string()> source) {
+    m_PlayerIdSource = std::move(source);
 }
 
 void DebugComponent::UseServer(ServerComponent* server) {
@@ -176,10 +376,25 @@ void DebugComponent::Collect(std::string_view message, std::string_view stackTra
     text.append(stackTrace.substr(0, Utf8Prefix(stackTrace, kMaxEntryBytes)));
     text += "\r\n";
     const bool isError = IsErrorType(type);
+    const bool toConsole = !m_ConsoleDecided.load() || m_ShowDebug;
+    std::string consoleText;
+    if (toConsole) {
+        consoleText = "[" + LocalTime() + "]";
+        consoleText.append(message.substr(0, kept));
+    }
     const std::lock_guard lock(m_Mutex);
     m_Log.push_back({std::move(text), isError});
     if (isError) {
         ++m_ErrorCount;
+        m_SawError = true;
+    }
+    if (toConsole) {
+        m_ConsolePending.push_back(
+            {std::move(consoleText),
+             std::string(stackTrace.substr(0, Utf8Prefix(stackTrace, kMaxEntryBytes))), type});
+        while (m_ConsolePending.size() > kMaxEntries) {
+            m_ConsolePending.pop_front();
+        }
     }
     while (m_Log.size() > kMaxEntries) {
         m_Log.pop_front();

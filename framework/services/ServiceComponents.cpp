@@ -3,6 +3,7 @@
 #include "engine/assets/ComponentTypes.hpp"
 #include "framework/services/AudioComponent.hpp"
 #include "framework/services/ClickHandler.hpp"
+#include "framework/services/Console.hpp"
 #include "framework/services/DebugComponent.hpp"
 #include "framework/services/DeviceComponent.hpp"
 #include "framework/services/DialogComponent.hpp"
@@ -30,6 +31,7 @@ void RegisterServiceComponents() {
     types.Register<DeviceComponent>("DeviceComponent");
     types.Register<Tab>("Tab");
     types.Register<DebugComponent>("DebugComponent");
+    types.Register<Console>("Console");
 }
 
 }  // namespace QuorvelFramework::Runtime

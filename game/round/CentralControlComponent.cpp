@@ -85,6 +85,14 @@ void CentralControlComponent::AddRoundEndListener(
 
 void CentralControlComponent::OnStart() {
     Load();
+    // Feedback sent from the debug console names the player of this record.
+    if (QuorvelFramework::Runtime::DebuggerPart* debugger = Game::DebuggerSlot().Find()) {
+        const Engine::Ref<CentralControlComponent> self(this);
+        debugger->SetPlayerIdSource([self] {
+            const CentralControlComponent* control = self.Get();
+            return control != nullptr ? control->UserData.PlayerId : std::string();
+        });
+    }
     if (EnvironmentPart* environment = Game::Environment()) {
         environment->RandomWeather(UserData.GameCount);
     }

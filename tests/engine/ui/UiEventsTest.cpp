@@ -404,4 +404,30 @@ TEST(UiInputField, TakesWholeCharactersUpToItsLimitAndEndsOnEnter) {
     EXPECT_EQ(Engine::Ui::InputField::CharacterCount(input->GetText()), 3u);
 }
 
+TEST(UiInputField, WhileEditedTheKeyboardIsTheFields) {
+    UiScene ui;
+    nlohmann::json field =
+        Node("Name", {0, 0}, {400, 60},
+             {{{"type", "Image"}},
+              {{"type", "InputField"}, {"m_TextComponent", {{"ref", "Name/Text"}}}}},
+             {Node("Text", {0, 0}, {400, 60}, {{{"type", "Text"}}})});
+    Engine::SceneObject* root = ui.Build(ScaledCanvas({field}));
+    auto* input = root->Find("Name")->GetComponent<Engine::Ui::InputField>();
+    ui.Click({640, 360});
+    ASSERT_TRUE(input->Editing());
+    // A typed space and letters are text: the edit goes on and the game hears no key.
+    for (const auto& [key, typed] : {std::pair{Key::Space, " "}, std::pair{Key::Q, "q"}}) {
+        ui.Frame({640, 360}, false, key, typed);
+        EXPECT_FALSE(Engine::Input::GetKey(key)) << typed;
+        EXPECT_TRUE(input->Editing()) << typed;
+        ui.Frame({640, 360}, false);
+    }
+    EXPECT_EQ(input->GetText(), " q");
+    ui.Press(Key::Enter);
+    EXPECT_FALSE(input->Editing());
+    // Once the edit is over the keys are the game's again.
+    ui.Frame({640, 360}, false, Key::Q);
+    EXPECT_TRUE(Engine::Input::GetKeyDown(Key::Q));
+}
+
 }  // namespace
