@@ -244,17 +244,20 @@ void DebugComponent::ShowFps() {
 
 void DebugComponent::FeedConsole() {
     Console* console = m_Console.Get();
-    std::deque<ConsoleMessage> messages;
     {
+        // A quiet frame takes the lock and nothing else.
         const std::lock_guard lock(m_Mutex);
-        messages.swap(m_ConsolePending);
+        if (m_ConsolePending.empty()) {
+            return;
+        }
+        m_ConsoleTaken.swap(m_ConsolePending);
     }
-    if (console == nullptr || !console->IsAwake) {
-        return;
+    if (console != nullptr && console->IsAwake) {
+        for (const ConsoleMessage& message : m_ConsoleTaken) {
+            console->Log(message.Condition, message.StackTrace, message.Type);
+        }
     }
-    for (const ConsoleMessage& message : messages) {
-        console->Log(message.Condition, message.StackTrace, message.Type);
-    }
+    m_ConsoleTaken.clear();
 }
 
 Engine::SceneObject* DebugComponent::Overlay() const {

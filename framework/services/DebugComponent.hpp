@@ -123,6 +123,7 @@ class DebugComponent : public QuorvelFrameworkComponent, public DebuggerPart {
     // Messages for the console, collected from any thread until the main thread takes them;
     // kept from the start until the build decides whether the console shows.
     std::deque<ConsoleMessage> m_ConsolePending;
+    std::deque<ConsoleMessage> m_ConsoleTaken;  // the main thread's, kept for its capacity
     std::atomic<bool> m_ConsoleDecided{false};
     std::atomic<bool> m_SawError{false};
 
