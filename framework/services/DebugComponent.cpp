@@ -251,6 +251,7 @@ void DebugComponent::FeedConsole() {
             return;
         }
         m_ConsoleTaken.swap(m_ConsolePending);
+        m_ConsolePendingBytes = 0;
     }
     if (console != nullptr && console->IsAwake) {
         for (const ConsoleMessage& message : m_ConsoleTaken) {
@@ -298,6 +299,7 @@ void DebugComponent::SetBuild(bool buildForTest, std::string_view versionCode) {
     if (!m_ShowDebug) {
         const std::lock_guard lock(m_Mutex);
         m_ConsolePending.clear();
+        m_ConsolePendingBytes = 0;
     }
 }
 
@@ -392,10 +394,16 @@ void DebugComponent::Collect(std::string_view message, std::string_view stackTra
         m_SawError = true;
     }
     if (toConsole) {
-        m_ConsolePending.push_back(
-            {std::move(consoleText),
-             std::string(stackTrace.substr(0, Utf8Prefix(stackTrace, kMaxEntryBytes))), type});
-        while (m_ConsolePending.size() > kMaxEntries) {
+        ConsoleMessage pending{
+            std::move(consoleText),
+            std::string(stackTrace.substr(0, Utf8Prefix(stackTrace, kMaxEntryBytes))), type};
+        m_ConsolePendingBytes += pending.Condition.size() + pending.StackTrace.size();
+        m_ConsolePending.push_back(std::move(pending));
+        // Bounded until the main thread takes them (a scene that never starts takes none).
+        while (m_ConsolePending.size() > 1 && (m_ConsolePending.size() > kMaxEntries ||
+                                               m_ConsolePendingBytes > kMaxPendingBytes)) {
+            m_ConsolePendingBytes -= m_ConsolePending.front().Condition.size() +
+                                     m_ConsolePending.front().StackTrace.size();
             m_ConsolePending.pop_front();
         }
     }

@@ -43,6 +43,8 @@ class DebugComponent : public QuorvelFrameworkComponent, public DebuggerPart {
     // A longer message is cut here (with a note) so that 10000 entries stay bounded in memory.
     static constexpr std::size_t kMaxEntryBytes = 64 * 1024;
     static constexpr std::string_view kErrorCountKey = "ErrorCount";
+    // What waits for the console between two frames is bounded here too.
+    static constexpr std::size_t kMaxPendingBytes = 8u * 1024u * 1024u;
 
     static const Engine::FieldList<DebugComponent>& Fields();
 
@@ -123,6 +125,7 @@ class DebugComponent : public QuorvelFrameworkComponent, public DebuggerPart {
     // Messages for the console, collected from any thread until the main thread takes them;
     // kept from the start until the build decides whether the console shows.
     std::deque<ConsoleMessage> m_ConsolePending;
+    std::size_t m_ConsolePendingBytes = 0;
     std::deque<ConsoleMessage> m_ConsoleTaken;  // the main thread's, kept for its capacity
     std::atomic<bool> m_ConsoleDecided{false};
     std::atomic<bool> m_SawError{false};

@@ -281,6 +281,22 @@ TEST_F(ConsoleTest, TenThousandMessagesAndMoreKeepFewRowsAndScrollToAnyOfThem) {
     EXPECT_TRUE(found) << wanted;
 }
 
+TEST_F(ConsoleTest, WhatWaitsForTheConsoleBeforeTheBuildIsKnownStaysBounded) {
+    Engine::Log::SetStandardErrorSink(false);
+    const std::string big(60 * 1024, 'b');
+    for (int i = 0; i < 300; ++i) {
+        Engine::Log::Info(big + std::to_string(i));
+    }
+    Engine::Log::SetStandardErrorSink(true);
+    debug->SetBuild(true, "1.0.0");
+    Frame();
+    const std::size_t linesPerMessage = big.size() / Console::kMaxLineCharacters + 1;
+    EXPECT_GT(console->LineCount(), 0u);
+    EXPECT_LE(console->LineCount() / linesPerMessage * big.size(),
+              DebugComponent::kMaxPendingBytes);
+    EXPECT_TRUE(console->LineAt(console->LineCount() - 1).Text.ends_with("299"));
+}
+
 TEST_F(ConsoleTest, FeedbackTypedInTheConsoleReachesTheFeedbackServer) {
     debug->SetBuild(true, "1.0.3");
     debug->SetPlayerIdSource([] { return std::string("p1"); });
