@@ -184,6 +184,7 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     if (line.frameRate) {
         application.SetTargetFrameRate(*line.frameRate);
     }
+    Skarden::Game::SetLaunchFrameRate(line.frameRate);
     // "As fast as possible" has no frame step of its own; a headless run then steps as at the
     // default rate.
     const int frameRate = application.TargetFrameRate() > 0 ? application.TargetFrameRate() : 30;

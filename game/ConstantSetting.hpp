@@ -4,8 +4,10 @@
 
 namespace Skarden::Constant::Setting {
 
-// Keys of the persisted settings ("Setting." and the name). Only the first three are read or
-// written by the game; the others are reserved names.
+// Keys of the persisted settings ("Setting." and the name). The settings panel writes the
+// volumes, the vibration switch, the language and the run settings, and the hub reads them back
+// at launch; the muted switches, the interface sound volume and the quality level are reserved
+// names.
 inline constexpr std::string_view MusicVolume = "Setting.MusicVolume";
 inline constexpr std::string_view SoundVolume = "Setting.SoundVolume";
 inline constexpr std::string_view Vibration = "Setting.Vibration";
@@ -15,6 +17,12 @@ inline constexpr std::string_view MusicMuted = "Setting.MusicMuted";
 inline constexpr std::string_view SoundMuted = "Setting.SoundMuted";
 inline constexpr std::string_view UISoundMuted = "Setting.UISoundMuted";
 inline constexpr std::string_view UISoundVolume = "Setting.UISoundVolume";
+// The run settings the settings panel offers; absent, the scene's own values stay.
+inline constexpr std::string_view FrameRate = "Setting.FrameRate";
+inline constexpr std::string_view SyncCount = "Setting.SyncCount";
+inline constexpr std::string_view AntiAliasing = "Setting.AntiAliasing";
+inline constexpr std::string_view ShadowQuality = "Setting.ShadowQuality";
+inline constexpr std::string_view RunInBackground = "Setting.RunInBackground";
 
 // What a first launch, with nothing stored, uses.
 inline constexpr float DefaultMusicVolume = 0.1f;

@@ -1,5 +1,7 @@
 #include "game/Game.hpp"
 
+#include <algorithm>
+
 #include "engine/core/Log.hpp"
 #include "framework/core/Log.hpp"
 #include "framework/core/UtilityPlatform.hpp"
@@ -123,7 +125,9 @@ void Game::InitCustomComponents(const Engine::Scene& scene) {
 void Game::Launcher() {
     // A scene without localization was told so when the slots were filled.
     if (s_Localization.Filled()) {
-        s_Localization.Get()->SetUpLanguage();
+        s_Localization.Get()->SetUpLanguage(
+            s_Setting.Filled() ? s_Setting.Get()->GetString(Constant::Setting::Language)
+                               : std::string());
     }
     InitChannelAndSdk(BuildConfiguration::Instance(),
                       QuorvelFramework::Runtime::Utility::Platform::IsiOS);
@@ -202,6 +206,26 @@ void Game::InitSettingConfig() {
     }
     if (QuorvelFramework::Runtime::DevicePart* device = s_Device.Find()) {
         device->SetVibration(setting->GetBool(Keys::Vibration, Keys::DefaultVibration));
+    }
+    // The run settings the player chose in the settings panel; absent ones keep the scene's,
+    // and a frame rate the program was started with wins.
+    if (setting->HasSetting(Keys::FrameRate) && !s_LaunchFrameRate) {
+        setting->SetFrameRate(setting->GetInt(Keys::FrameRate));
+    }
+    if (setting->HasSetting(Keys::SyncCount)) {
+        setting->SetSyncCount(setting->GetInt(Keys::SyncCount));
+    }
+    if (setting->HasSetting(Keys::AntiAliasing)) {
+        setting->SetAntiAliasing(setting->GetInt(Keys::AntiAliasing));
+    }
+    if (setting->HasSetting(Keys::ShadowQuality)) {
+        using Level = QuorvelFramework::Runtime::SettingComponent::ShadowQualityLevel;
+        setting->SetShadowQuality(static_cast<Level>(
+            std::clamp(setting->GetInt(Keys::ShadowQuality), static_cast<int32_t>(Level::Disable),
+                       static_cast<int32_t>(Level::All))));
+    }
+    if (setting->HasSetting(Keys::RunInBackground)) {
+        setting->SetRunInBackground(setting->GetBool(Keys::RunInBackground));
     }
 }
 

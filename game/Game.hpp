@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 
 #include "engine/scene/Component.hpp"
 #include "framework/parts/AdsPart.hpp"
@@ -117,6 +119,11 @@ class Game final : public Engine::Component {
     // The distribution channel of this run: None until the start sequence decides it.
     static ::Skarden::MarketPlatform MarketPlatform() { return s_MarketPlatform; }
 
+    // A frame rate the program was started with (its command line), kept over the stored one.
+    static void SetLaunchFrameRate(std::optional<int32_t> frameRate) {
+        s_LaunchFrameRate = frameRate;
+    }
+
     // Invoked once at the very end of the start sequence, when set.
     static inline std::function<void()> LauncherCallback;
 
@@ -177,6 +184,7 @@ class Game final : public Engine::Component {
     static inline PartSlot<ChannelPart, ChannelStandIn> s_Channel{"Channel"};
     static inline ::Skarden::MarketPlatform s_MarketPlatform = ::Skarden::MarketPlatform::None;
     static inline bool s_PlayerPaused = false;
+    static inline std::optional<int32_t> s_LaunchFrameRate;
 };
 
 }  // namespace Skarden

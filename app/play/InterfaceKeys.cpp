@@ -1,7 +1,5 @@
 #include "app/play/InterfaceKeys.hpp"
 
-#include <algorithm>
-
 #include "engine/app/Application.hpp"
 #include "engine/input/Input.hpp"
 #include "framework/core/Game.hpp"
@@ -9,6 +7,7 @@
 #include "framework/services/DialogComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
 #include "game/Game.hpp"
+#include "game/screens/Setting.hpp"
 
 namespace Skarden {
 
@@ -31,22 +30,12 @@ void InterfaceKeys::BeginFrame(Engine::Scene&) {
 }
 
 void InterfaceKeys::NextLanguage() {
-    using QuorvelFramework::Runtime::LocalizationComponent;
-    auto* localization = QuorvelFramework::Runtime::Game::GetComponent<LocalizationComponent>();
-    if (localization == nullptr || localization->SupportLanguages.empty()) {
+    if (!Setting::NextLanguage()) {
         return;
     }
-    const auto& languages = localization->SupportLanguages;
-    auto at = std::find(languages.begin(), languages.end(), localization->GetLanguage());
-    const std::size_t next =
-        at == languages.end()
-            ? 0
-            : (static_cast<std::size_t>(at - languages.begin()) + 1) % languages.size();
-    if (!localization->ChangeLanguage(languages[next])) {
-        return;
-    }
-    localization->DoLocalize();
-    if (Game::ToastSlot().Filled()) {
+    auto* localization = QuorvelFramework::Runtime::Game::GetComponent<
+        QuorvelFramework::Runtime::LocalizationComponent>();
+    if (localization != nullptr && Game::ToastSlot().Filled()) {
         Game::Toast()->MakeText(QuorvelFramework::Runtime::Utility::Text::Format(
             Localized("语言：{0}"), localization->GetString("Language.Name")));
     }

@@ -18,6 +18,7 @@ class DevicePart {
     virtual void StartAnalytics() = 0;
     // The vibration switch, which every vibration obeys.
     virtual void SetVibration(bool enabled) = 0;
+    virtual bool VibrationEnabled() const = 0;
     virtual void Vibrate(std::int64_t milliseconds) = 0;
 };
 

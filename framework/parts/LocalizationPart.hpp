@@ -9,8 +9,9 @@ namespace QuorvelFramework::Runtime {
 class LocalizationPart {
   public:
     virtual ~LocalizationPart() = default;
-    // Choose the interface language and load its dictionaries (the hub's start sequence).
-    virtual void SetUpLanguage() = 0;
+    // Choose the interface language and load its dictionaries (the hub's start sequence); the
+    // player's stored choice (a language's enumeration name, or empty) wins over the device's.
+    virtual void SetUpLanguage(std::string_view storedLanguage = {}) = 0;
     // The text of a dictionary key, and of a source text written in the game's code, in the
     // interface language ("<NoKey>" and the key when there is none).
     virtual std::string GetString(std::string_view key) const = 0;

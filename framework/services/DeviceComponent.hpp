@@ -29,7 +29,7 @@ class DeviceComponent : public QuorvelFrameworkComponent, public DevicePart {
     float TopOffset() const override { return m_TopOffset; }
     void StartAnalytics() override;
     void SetVibration(bool enabled) override { m_VibratorEnable = enabled; }
-    bool VibrationEnabled() const { return m_VibratorEnable; }
+    bool VibrationEnabled() const override { return m_VibratorEnable; }
     void Vibrate(std::int64_t milliseconds) override;
 
   private:

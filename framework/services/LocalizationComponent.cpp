@@ -71,7 +71,7 @@ Language LocalizationComponent::SystemLanguage() const {
     return SystemLanguageToLanguage(PlatformLanguageFromLocale(EnvironmentLocale()));
 }
 
-void LocalizationComponent::SetUpLanguage() {
+void LocalizationComponent::SetUpLanguage(std::string_view storedLanguage) {
     auto supports = [&](Language language) {
         return std::find(SupportLanguages.begin(), SupportLanguages.end(), language) !=
                SupportLanguages.end();
@@ -84,8 +84,16 @@ void LocalizationComponent::SetUpLanguage() {
             Log::Error("The language '{0}' asked for at start is not supported; choosing as usual.",
                        LanguageName(*s_LaunchLanguage));
         }
+        const std::optional<Language> stored =
+            storedLanguage.empty() ? std::nullopt : LanguageFromName(storedLanguage);
+        if (!storedLanguage.empty() && !(stored && supports(*stored))) {
+            Log::Warning("The stored language '{0}' is not supported; choosing as usual.",
+                         storedLanguage);
+        }
         const Language system = SystemLanguage();
-        if (supports(system) && UseSystemLanguageForFirstLaunch) {
+        if (stored && supports(*stored)) {
+            chosen = *stored;
+        } else if (supports(system) && UseSystemLanguageForFirstLaunch) {
             chosen = system;
         }
     }

@@ -35,7 +35,7 @@ class LocalizationComponent : public QuorvelFrameworkComponent, public Localizat
 
     // The launch step: the system language when it is supported and may be chosen, else the
     // default; then its dictionaries are loaded and the labels already made are localized.
-    void SetUpLanguage() override;
+    void SetUpLanguage(std::string_view storedLanguage = {}) override;
 
     // The device's language (on a desktop, from the locale of the environment).
     Language SystemLanguage() const;

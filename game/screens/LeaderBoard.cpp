@@ -78,6 +78,13 @@ void LeaderBoard::OnCreate() {
 }
 
 void LeaderBoard::OnEnable() {
+    if (m_Started) {
+        GetLeaderBoardInfo();
+    }
+}
+
+void LeaderBoard::OnStart() {
+    m_Started = true;
     GetLeaderBoardInfo();
 }
 

@@ -74,6 +74,7 @@ class LeaderBoard : public Engine::Component {
   protected:
     void OnCreate() override;
     void OnEnable() override;
+    void OnStart() override;
 
   private:
     void BuildRows();
@@ -87,6 +88,8 @@ class LeaderBoard : public Engine::Component {
     // A completed video pays for one rename, kept until a rename gets through.
     bool m_RenamePaid = false;
     bool m_Renaming = false;
+    // The first request waits for the first-run step, after the hub has filled its slots.
+    bool m_Started = false;
 };
 
 }  // namespace Skarden

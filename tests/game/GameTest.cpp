@@ -168,8 +168,10 @@ class LaunchRecorder final : public Engine::Component,
     float TopOffset() const override { return 0.0f; }
     void StartAnalytics() override { ++analytics; }
     void SetVibration(bool enabled) override { vibration = enabled ? 1 : 0; }
+    bool VibrationEnabled() const override { return vibration != 0; }
     void Vibrate(std::int64_t) override {}
     void Start(MarketPlatform channel, std::string_view) override { started.push_back(channel); }
+    void Exit() override {}
 
     int vibration = -1;
     int judged = 0;

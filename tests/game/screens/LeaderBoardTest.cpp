@@ -7,8 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/assets/Assets.hpp"
-#include "engine/assets/Template.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/ConstantColor.hpp"
@@ -52,15 +50,11 @@ class LeaderBoardTest : public Testing::ScreenScene {
     // The panel opened in the lobby's backdrop, and its first ranking arrived.
     LeaderBoard* Open() {
         if (board == nullptr) {
-            Engine::SceneObject* canvas = Scene().FindObject("FrameworkCanvas");
-            Engine::SceneObject* backdrop = canvas->CreateChild("Backdrop");
-            backdrop->AddComponent<Engine::UiRect>();
-            backdrop->SetActive(false);
-            Engine::Assets::LoadTemplate("UIPrefab/LeaderBoard")->Instantiate(Scene(), backdrop);
-            panel = backdrop->Find("LeaderBoard");
+            panel = OpenPanel("UIPrefab/LeaderBoard");
+        } else {
+            panel->Parent()->SetActive(true);
+            panel->SetActive(true);
         }
-        panel->Parent()->SetActive(true);
-        panel->SetActive(true);
         board = panel->GetComponent<LeaderBoard>();
         Settle();
         return board;
@@ -92,7 +86,9 @@ class LeaderBoardTest : public Testing::ScreenScene {
         board->InputField->SetText("");
         Type(name);
         Click(Find("ModifyPanel/Background/Save"));
-        Settle();
+        // Until the answer came: its toast shows then, for a second of game time, which frames
+        // waiting on the network would soon use up.
+        ASSERT_TRUE(RunUntil([this] { return !board->Renaming(); }));
     }
 
     Testing::TempDir server;
@@ -190,6 +186,7 @@ TEST_F(LeaderBoardTest, TheFirstRenameIsFreeAndTheNextNeedsAVideo) {
     EXPECT_EQ(central->UserData.PlayerName, "六个汉字名字");
     EXPECT_TRUE(central->UserData.HasModifyName);
     EXPECT_EQ(host->GetStore().Find(player)->name, "六个汉字名字");
+    Settle();
     EXPECT_EQ(TextOf(Row(0), "Text"), "六个汉字名字") << "the ranking is asked for again";
 
     // Without a video ready the second rename asks for one and changes nothing.

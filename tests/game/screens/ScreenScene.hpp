@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/play/GameSession.hpp"
+#include "engine/assets/Assets.hpp"
+#include "engine/assets/Template.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/ScriptedInput.hpp"
 #include "engine/net/HttpClient.hpp"
@@ -107,28 +109,43 @@ class ScreenScene : public ::testing::Test {
     }
     // Let every request on its way finish and its completion run.
     void Settle() {
+        Frame();
         ASSERT_TRUE(RunUntil(
             [this] { return Scene().GetSystem<Engine::HttpClient>()->PendingCount() == 0; }));
     }
 
-    // The pixel at the centre of an object's rectangle, as the UI system maps the pointer.
-    glm::vec2 PixelOf(const Engine::SceneObject* object) {
+    // The pixel at a point of an object's rectangle (its share of the width and height from
+    // the lower left; the centre by default), as the UI system maps the pointer.
+    glm::vec2 PixelOf(const Engine::SceneObject* object, glm::vec2 share = glm::vec2(0.5f)) {
         const auto* rect = object->GetComponent<Engine::UiRect>();
         const auto* canvas = object->GetComponentInParent<Engine::Ui::Canvas>();
         EXPECT_NE(rect, nullptr);
         EXPECT_NE(canvas, nullptr);
-        const glm::vec2 centre = rect->Rect().Center() * canvas->ScaleFactor();
-        return {centre.x, 720.0f - centre.y};
+        const Engine::UiArea area = rect->Rect();
+        const glm::vec2 point = (area.min + area.Size() * share) * canvas->ScaleFactor();
+        return {point.x, 720.0f - point.y};
     }
     // Press and release the pointer on an object (over, down, up).
-    void Click(const Engine::SceneObject* object) {
+    void Click(const Engine::SceneObject* object, glm::vec2 share = glm::vec2(0.5f)) {
         ASSERT_NE(object, nullptr);
         ASSERT_TRUE(object->ActiveInHierarchy()) << object->Path() << " is hidden";
-        const glm::vec2 at = PixelOf(object);
+        const glm::vec2 at = PixelOf(object, share);
         for (bool held : {false, true, false}) {
             steps.push_back({at, held, Engine::Key::Count, {}});
             Frame();
         }
+    }
+    // Open a panel template in a backdrop of the main scene's framework canvas, as the lobby
+    // opens its dialogs; the panel's root object.
+    Engine::SceneObject* OpenPanel(const char* templatePath) {
+        Engine::SceneObject* backdrop =
+            Scene().FindObject("FrameworkCanvas")->CreateChild("Backdrop");
+        backdrop->AddComponent<Engine::UiRect>();
+        backdrop->SetActive(false);
+        Engine::SceneObject* panel =
+            Engine::Assets::LoadTemplate(templatePath)->Instantiate(Scene(), backdrop);
+        backdrop->SetActive(true);
+        return panel;
     }
     void Type(const std::string& text) {
         steps.push_back({{0.0f, 0.0f}, false, Engine::Key::Count, text});
