@@ -111,6 +111,10 @@ class Game final : public Engine::Component {
     static const GameSlot<Runtime::DebuggerPart>& DebuggerSlot() { return s_Debugger; }
     // Whether a sun and garage light is in the scene, without the error of an empty read.
     static const GameSlot<LightPart>& LightSlot() { return s_Light; }
+    // The ambient spawner, for the round and the road, which also run in scenes without it.
+    static const GameSlot<DynamicObjectSpawnPart>& DynamicObjectSpawnSlot() {
+        return s_DynamicObjectSpawn;
+    }
     // The round's displays, for the car controller, which also runs in scenes without them.
     static const GameSlot<HudPart>& HudSlot() { return s_HUD; }
     static const GameSlot<CarStateHudPart>& CarStateHudSlot() { return s_CarStateHud; }
@@ -172,8 +176,7 @@ class Game final : public Engine::Component {
     static inline GameSlot<RulerPart> s_Ruler{"Ruler"};
     static inline GameSlot<EffectPart> s_Effect{"Effect"};
     static inline GameSlot<BestScorePart> s_BestScore{"BestScore"};
-    static inline PartSlot<DynamicObjectSpawnPart, DynamicObjectSpawnStandIn> s_DynamicObjectSpawn{
-        "DynamicObjectSpawn"};
+    static inline GameSlot<DynamicObjectSpawnPart> s_DynamicObjectSpawn{"DynamicObjectSpawn"};
     static inline GameSlot<LightPart> s_Light{"Light"};
     static inline GameSlot<DataComponent> s_Data{"Data"};
     static inline GameSlot<EnvironmentPart> s_Environment{"Environment"};

@@ -311,6 +311,22 @@ def scificity(rng):
 LANDSCAPES = [("City", city), ("Desert1", desert1), ("Forest", forest), ("Town", town),
               ("Western", western), ("FireLand", fireland), ("SnowMountain", snowmountain),
               ("Desert2", desert2), ("Iceberg", iceberg), ("SciFiCity", scificity)]
+# Where people walk beside the road: the pavement's x in each landscape that has one.
+PAVEMENTS = {"City": 10.8, "Town": 11.5, "Western": 10.8, "SciFiCity": 10.8}
+
+
+def walkers(x):
+    """Two generators that send people along both pavements, in opposite directions."""
+    nodes = []
+    for side, start in (("Left", 48), ("Right", -48)):
+        px = -x if side == "Left" else x
+        nodes.append({"name": "Walkers" + side, "components": [{
+            "type": "DynamicObjectGenerator",
+            "m_WayPoints": [[px, 0, start], [px, 0, -start]],
+            "GeneratorInterval": [4, 10]}]})
+    return nodes
+
+
 ORDER = ["City", "Town", "Forest", "SnowMountain", "Iceberg", "Desert1", "Western", "Desert2",
          "FireLand", "SciFiCity"]
 
@@ -326,6 +342,8 @@ def main():
             chunk = {"name": "%s%d" % (name, variant),
                      "components": [{"type": "ChunkData", "ChunkType": name}],
                      "children": build(rng)}
+            if name in PAVEMENTS:
+                chunk["children"] += walkers(PAVEMENTS[name])
             with open(os.path.join(folder, "%s%d.json" % (name, variant)), "w") as out:
                 json.dump(chunk, out, indent=1)
                 out.write("\n")

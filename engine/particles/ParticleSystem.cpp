@@ -30,6 +30,7 @@ const FieldList<ParticleSystem>& ParticleSystem::Fields() {
                                            .Field("m_ScalingMode", &P::m_ScalingMode)
                                            .Field("m_MaxParticles", &P::m_MaxParticles)
                                            .Field("m_Seed", &P::m_Seed)
+                                           .Field("m_Additive", &P::m_Additive)
                                            .Field("m_RateOverTime", &P::m_RateOverTime)
                                            .Field("m_Bursts", &P::m_Bursts)
                                            .Field("m_Shape", &P::m_Shape)

@@ -104,6 +104,9 @@ class ParticleSystem : public Component {
     int MaxParticles() const { return m_MaxParticles; }
     void SetMaxParticles(int count) { m_MaxParticles = count < 0 ? 0 : count; }
     std::uint32_t Seed() const { return m_Seed; }
+    // Drawn adding light (flames, sparks) instead of covering what lies behind.
+    bool Additive() const { return m_Additive; }
+    void SetAdditive(bool additive) { m_Additive = additive; }
     // Restart the system's random sequence from the seed.
     void SetSeed(std::uint32_t seed);
 
@@ -155,6 +158,7 @@ class ParticleSystem : public Component {
     ParticleScalingMode m_ScalingMode = ParticleScalingMode::Local;
     int m_MaxParticles = 1000;
     std::uint32_t m_Seed = 0;
+    bool m_Additive = false;
     float m_RateOverTime = 10.0f;
     std::vector<ParticleBurst> m_Bursts;
     ParticleShape m_Shape;

@@ -105,6 +105,8 @@ struct CameraPass {
     std::vector<MeshBatch> transparent;
     // Back to front.
     std::vector<ParticleInstance> particles;
+    // Particles that add their light, drawn after the others in any order.
+    std::vector<ParticleInstance> additiveParticles;
 };
 
 // A screen-space vertex in pixels, origin at the top-left corner, y down.

@@ -289,12 +289,18 @@ void Renderer::GatherMeshes(CameraPass& pass) {
 void Renderer::GatherParticles(Scene& scene, CameraPass& pass) {
     const Frustum frustum(pass.projection * pass.view);
     m_Particles.clear();
+    pass.additiveParticles.clear();
     static const std::vector<ParticleSystem*> kNone;
     const ParticleSystems* systems = scene.GetSystem<ParticleSystems>();
     for (const ParticleSystem* system : systems != nullptr ? systems->Enabled() : kNone) {
         for (const Particle& particle : system->Particles()) {
             if (particle.color.a <= 0.0f || particle.size <= 0.0f ||
                 !frustum.Sees(particle.position, particle.size * 0.5f)) {
+                continue;
+            }
+            if (system->Additive()) {
+                pass.additiveParticles.push_back(
+                    ParticleInstance{particle.position, particle.size, particle.color});
                 continue;
             }
             const glm::vec3 offset = particle.position - pass.position;

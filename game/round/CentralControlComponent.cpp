@@ -222,8 +222,16 @@ void CentralControlComponent::GenerateCar() {
     if (auto* collider = control->Owner().GetComponent<Engine::BoxCollider>()) {
         collider->SetSize(glm::vec3(CarData.Bounds.x, 2.0f, CarData.Bounds.y));
     }
-    Game::DynamicObjectSpawn()->RemoveAllSittingBirds();
-    Game::DynamicObjectSpawn()->GenerateSittingBirds();
+    if (DynamicObjectSpawnPart* spawn = Game::DynamicObjectSpawnSlot().Find()) {
+        spawn->RemoveAllSittingBirds();
+        spawn->GenerateSittingBirds(BirdPoints());
+    }
+}
+
+const Engine::SceneObject* CentralControlComponent::BirdPoints() const {
+    const Skarden::CarControl* control = CarControl.Get();
+    const Skarden::Car* car = control != nullptr ? control->Car.Get() : nullptr;
+    return car != nullptr ? car->BirdPoints.Get() : nullptr;
 }
 
 void CentralControlComponent::PlayArrival() {
@@ -267,7 +275,9 @@ void CentralControlComponent::RoundStart() {
     }
     PlaySound(SoundModuleType::Sound, AudioEnum::Boot, 0.1f);
     Game::Lobby()->GameStart();
-    Game::DynamicObjectSpawn()->RemoveAllSittingBirds();
+    if (DynamicObjectSpawnPart* spawn = Game::DynamicObjectSpawnSlot().Find()) {
+        spawn->RemoveAllSittingBirds();
+    }
     if (Engine::CameraPath* flight = GameReadyAnimator.Get()) {
         flight->Play();
     } else {
@@ -361,8 +371,10 @@ void CentralControlComponent::RoundEnd() {
     Game::Lobby()->GameEnd();
     PlayArrival();
     UserData.LastPlayTime = NowTicks();
-    Game::DynamicObjectSpawn()->GenerateCloseOtherCar();
-    Game::DynamicObjectSpawn()->GenerateSittingBirds();
+    if (DynamicObjectSpawnPart* spawn = Game::DynamicObjectSpawnSlot().Find()) {
+        spawn->GenerateCloseOtherCar();
+        spawn->GenerateSittingBirds(BirdPoints());
+    }
     Save();
     m_InRound = false;
     for (const auto& listener : m_RoundEndListeners) {

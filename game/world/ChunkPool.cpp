@@ -10,6 +10,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "framework/core/Log.hpp"
 #include "game/world/ChunkDatabase.hpp"
+#include "game/world/DynamicObjectGenerator.hpp"
 
 namespace Skarden {
 
@@ -49,6 +50,10 @@ bool ChunkPool::AddInstance(const std::string& path) {
             path);
         m_Scene.Destroy(instance);
         return false;
+    }
+    for (DynamicObjectGenerator* generator :
+         instance->GetComponentsInChildren<DynamicObjectGenerator>(true)) {
+        chunk->DynamicObjectGenerators.emplace_back(generator);
     }
     // Out of the world until it is placed: a new instance would stand at the origin, in the
     // lobby's view, on top of the road.
@@ -123,6 +128,11 @@ ChunkData* ChunkPool::GetChunk() {
 }
 
 void ChunkPool::ReleaseChunk(ChunkData& chunk) {
+    for (const Engine::Ref<DynamicObjectGenerator>& generator : chunk.DynamicObjectGenerators) {
+        if (DynamicObjectGenerator* people = generator.Get()) {
+            people->RecycleAll();
+        }
+    }
     m_PassChunk.emplace_back(&chunk);
 }
 

@@ -17,6 +17,22 @@ const Engine::FieldList<EnvironmentComponent>& EnvironmentComponent::Fields() {
     return fields;
 }
 
+void EnvironmentComponent::OnStart() {
+    QuorvelFramework::Runtime::AudioPart* audio = Game::AudioSlot().Find();
+    if (audio == nullptr) {
+        return;
+    }
+    // The storm sounds at the effects' volume, the one set now and every later one.
+    const Engine::Ref<Engine::AudioSource> thunder = Thunder;
+    auto follow = [thunder](float volume) {
+        if (Engine::AudioSource* source = thunder.Get()) {
+            source->SetVolume(volume);
+        }
+    };
+    follow(audio->Volume(QuorvelFramework::Runtime::SoundModuleType::Sound));
+    audio->SetOnVolumeChanged(QuorvelFramework::Runtime::SoundModuleType::Sound, follow);
+}
+
 WeatherType EnvironmentComponent::PickWeather(std::int32_t gameCount) {
     if (gameCount <= 10) {
         return WeatherType::Sunny;

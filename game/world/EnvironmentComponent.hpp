@@ -14,7 +14,8 @@ namespace Skarden {
 
 // The weather of a launch: sunny, rain or a thunderstorm (rain, the thunder sound and
 // lightning), picked once when the player record is known; new players always get sun. Also
-// holds the wind that drifts the clouds. Main thread only.
+// holds the wind that drifts the clouds. The thunder plays at the sound effects' volume.
+// Main thread only.
 class EnvironmentComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComponent,
                              public EnvironmentPart {
   public:
@@ -32,6 +33,9 @@ class EnvironmentComponent : public QuorvelFramework::Runtime::QuorvelFrameworkC
     void SetWeather(Skarden::WeatherType type);
     void DisableAllEffect();
     bool WeatherChosen() const { return m_Chosen; }
+
+  protected:
+    void OnStart() override;
 
   private:
     bool m_Chosen = false;

@@ -12,6 +12,7 @@
 #include "game/SplashComponent.hpp"
 #include "game/lobby/DataComponent.hpp"
 #include "game/world/ChunkDatabase.hpp"
+#include "game/world/DynamicObjectGenerator.hpp"
 
 namespace Skarden {
 
@@ -157,6 +158,12 @@ void NewChunkComponent::LayRoad(float carZ) {
         if (!chunk->Owner().ActiveSelf()) {
             chunk->Owner().SetActive(true);
         }
+        for (const Engine::Ref<DynamicObjectGenerator>& generator :
+             chunk->DynamicObjectGenerators) {
+            if (DynamicObjectGenerator* people = generator.Get()) {
+                people->StartGenerate();
+            }
+        }
         ActiveChunk.emplace_back(chunk);
     }
 }
@@ -182,6 +189,9 @@ void NewChunkComponent::ShiftOrigin(Engine::SceneObject& car, float carZ) {
     }
     if (Engine::SceneObject* rig = m_CameraRig.Get()) {
         moveBack(rig->GetTransform());
+    }
+    if (DynamicObjectSpawnPart* spawn = Game::DynamicObjectSpawnSlot().Find()) {
+        spawn->MoveBack(shift);
     }
     // Tire marks, dust and flames left behind in the world go back with it.
     for (Engine::ParticleSystem* system : GetScene().FindComponents<Engine::ParticleSystem>()) {

@@ -24,7 +24,8 @@ struct ChunkDatabase;
 // Streams the road: a row of equal chunks along +z, laid ahead of the car from the landscapes
 // in their authored order and taken away behind it, every instance made once at start-up and
 // reused through one ChunkPool per landscape. When the car passes EndPos.z, the whole world
-// that matters (the car, the chunks on the road, the camera rig, particles left in the world)
+// that matters (the car, the chunks on the road, the camera rig, the traffic and what flies in
+// the sky, particles left in the world)
 // moves back along z so the car
 // stands at StartPos.z again: coordinates stay small however far a round goes. The splash
 // screen goes when the first three landscapes of the order have loaded. The car and the rig

@@ -3,6 +3,8 @@
 #include "engine/assets/ComponentTypes.hpp"
 #include "game/world/CameraTracker.hpp"
 #include "game/world/ChunkData.hpp"
+#include "game/world/DynamicObjectGenerator.hpp"
+#include "game/world/DynamicObjectSpawnComponent.hpp"
 #include "game/world/EffectComponent.hpp"
 #include "game/world/EnvironmentComponent.hpp"
 #include "game/world/LightComponent.hpp"
@@ -16,6 +18,8 @@ void RegisterWorldComponents() {
     Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
     types.Register<CameraTracker>("CameraTracker");
     types.Register<ChunkData>("ChunkData");
+    types.Register<DynamicObjectGenerator>("DynamicObjectGenerator");
+    types.Register<DynamicObjectSpawnComponent>("DynamicObjectSpawnComponent");
     types.Register<EffectComponent>("EffectComponent");
     types.Register<EnvironmentComponent>("EnvironmentComponent");
     types.Register<LightComponent>("LightComponent");

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +25,7 @@
 #include "game/round/CarControl.hpp"
 #include "game/round/CentralControlComponent.hpp"
 #include "game/world/CameraTracker.hpp"
+#include "game/world/DynamicObjectSpawnComponent.hpp"
 #include "game/world/NewChunkComponent.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -45,6 +49,41 @@ std::size_t CountObjects(const Engine::Scene& scene) {
         }
     }
     return count;
+}
+
+// The resident memory of this process, in bytes.
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The objects of the ambient pools that fill up to what plays at once: the oncoming cars (all
+// under "DynamicObjectSpawn/OtherCars") and the seagull flocks (a flock is in the air 20 s).
+struct Ambient {
+    std::size_t objects = 0;
+    std::size_t cars = 0;
+    std::size_t flocks = 0;
+};
+Ambient CountAmbient(const Engine::Scene& scene) {
+    Ambient ambient;
+    const Engine::SceneObject* spawn = scene.FindObject("DynamicObjectSpawn");
+    if (spawn == nullptr) {
+        return ambient;
+    }
+    for (std::size_t i = 0; i < spawn->ChildCount(); ++i) {
+        const Engine::SceneObject& child = *spawn->Child(i);
+        if (child.Name() == "OtherCars") {
+            ambient.cars = child.ChildCount();
+            ambient.objects += CountObjects(child);
+        } else if (child.Name() == "SeagullGroup") {
+            ++ambient.flocks;
+            ambient.objects += CountObjects(child);
+        }
+    }
+    return ambient;
 }
 
 // One autoplayed round of the real main scene with the upgrades at `level`, watched frame by
@@ -110,6 +149,9 @@ TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarItsPositionBoundedAndItsObjec
     int shifts = 0;
     std::size_t objectsAtFirstKilometre = 0;
     std::size_t mostObjects = 0;
+    std::size_t memoryAtFirstKilometre = 0;
+    std::size_t mostMemory = 0;
+    Ambient mostAmbient;
     int framesWithoutRoad = 0;
     round.Play([&] {
         const float z = car->GetTransform().Position().z;
@@ -124,10 +166,16 @@ TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarItsPositionBoundedAndItsObjec
         framesWithoutRoad +=
             under && last >= z + ahead - static_cast<float>(chunk.ChunkSize) ? 0 : 1;
         if (car->Distance > 1000.0) {
-            const std::size_t objects = CountObjects(round.session.Scene());
+            const Ambient ambient = CountAmbient(round.session.Scene());
+            mostAmbient.cars = std::max(mostAmbient.cars, ambient.cars);
+            mostAmbient.flocks = std::max(mostAmbient.flocks, ambient.flocks);
+            const std::size_t objects = CountObjects(round.session.Scene()) - ambient.objects;
             objectsAtFirstKilometre =
                 objectsAtFirstKilometre == 0 ? objects : objectsAtFirstKilometre;
             mostObjects = std::max(mostObjects, objects);
+            const std::size_t memory = ResidentBytes();
+            memoryAtFirstKilometre = memoryAtFirstKilometre == 0 ? memory : memoryAtFirstKilometre;
+            mostMemory = std::max(mostMemory, memory);
         }
     });
     const auto line = round.player.Lines();
@@ -139,6 +187,13 @@ TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarItsPositionBoundedAndItsObjec
     EXPECT_GT(shifts, 40);
     // Streaming makes nothing; only the burst pools grow, to as many bursts as play at once.
     EXPECT_LE(mostObjects, objectsAtFirstKilometre + 10);
+    // The ambient pools hold no more than are out at once: a flock every 3 s or more for 20 s,
+    // and the cars between 1000 ahead and 100 behind however fast the car flies.
+    EXPECT_LE(mostAmbient.flocks, 8u);
+    EXPECT_GE(mostAmbient.cars, 10u);
+    EXPECT_LE(mostAmbient.cars, 30u);
+    EXPECT_LE(mostMemory, memoryAtFirstKilometre + 16u * 1024u * 1024u)
+        << "memory stays flat: " << memoryAtFirstKilometre << " bytes, then at most " << mostMemory;
 }
 
 TEST(WorldStreaming, MovingTheWorldBackChangesNeitherDistanceNorVelocityNorTheCameraView) {
@@ -146,23 +201,35 @@ TEST(WorldStreaming, MovingTheWorldBackChangesNeitherDistanceNorVelocityNorTheCa
     Skarden::CarControl* car = round.central->CarControl.Get();
     const Engine::SceneObject* camera = round.central->CameraTracker->Owner().Find("Camera");
     ASSERT_NE(camera, nullptr);
+    const auto* spawn =
+        dynamic_cast<Skarden::DynamicObjectSpawnComponent*>(Skarden::Game::DynamicObjectSpawn());
+    ASSERT_NE(spawn, nullptr);
     struct Frame {
         float z = 0.0f;
         double distance = 0.0;
         glm::vec3 velocity{0.0f};
         glm::vec3 seen{0.0f};  // the car in the camera's own coordinates
+        const Engine::SceneObject* oncoming = nullptr;
+        float gap = 0.0f;  // from that oncoming car to the car along z
     };
     auto now = [&] {
         const glm::vec3 position = car->GetTransform().Position();
-        return Frame{position.z, car->Distance, car->Rigidbody->Velocity(),
-                     camera->GetTransform().InverseTransformPoint(position)};
+        Frame frame{position.z, car->Distance, car->Rigidbody->Velocity(),
+                    camera->GetTransform().InverseTransformPoint(position)};
+        if (!spawn->ActiveOtherCar.empty()) {
+            frame.oncoming = spawn->ActiveOtherCar.front().Get();
+            frame.gap = position.z - frame.oncoming->GetTransform().Position().z;
+        }
+        return frame;
     };
     // The largest change from one frame to the next, in frames with and without a shift.
     struct Change {
         double distance = 0.0;
         float velocity = 0.0f;
         float seen = 0.0f;
+        float gap = 0.0f;
     } plain, shifted;
+    int shiftsWithTraffic = 0;
     int shifts = 0;
     Frame before = now();
     round.Play([&] {
@@ -173,6 +240,10 @@ TEST(WorldStreaming, MovingTheWorldBackChangesNeitherDistanceNorVelocityNorTheCa
         change.distance = std::max(change.distance, after.distance - before.distance);
         change.velocity = std::max(change.velocity, glm::length(after.velocity - before.velocity));
         change.seen = std::max(change.seen, glm::length(after.seen - before.seen));
+        if (after.oncoming != nullptr && after.oncoming == before.oncoming) {
+            change.gap = std::max(change.gap, std::fabs(after.gap - before.gap));
+            shiftsWithTraffic += shift ? 1 : 0;
+        }
         before = after;
     });
     ASSERT_GT(shifts, 0);
@@ -180,6 +251,9 @@ TEST(WorldStreaming, MovingTheWorldBackChangesNeitherDistanceNorVelocityNorTheCa
     EXPECT_GT(shifted.distance, 0.0);
     EXPECT_LE(shifted.velocity, plain.velocity);
     EXPECT_LE(shifted.seen, plain.seen + 0.01f);
+    // The oncoming traffic moves back with the world.
+    ASSERT_GT(shiftsWithTraffic, 0);
+    EXPECT_LE(shifted.gap, plain.gap + 0.01f);
 }
 
 TEST(WorldStreaming, TheRoadFollowsTheLandscapeOrderAndARoundEndLaysItAfresh) {

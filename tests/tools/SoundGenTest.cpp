@@ -61,7 +61,7 @@ TEST(SoundGenTest, LoopsGoRoundWithoutAClickAndOneShotsStartAndEndQuietly) {
         if (name == "Bgm") {
             EXPECT_GE(clip->Length(), 60.0f);
         }
-        if (name == "Bgm" || name.starts_with("Engine_")) {
+        if (name == "Bgm" || name == "Thunder" || name.starts_with("Engine_")) {
             // Played round, the last sample leads into the first as any two neighbours do.
             std::vector<std::int16_t> steps(samples.size() - 1);
             for (std::size_t i = 1; i < samples.size(); ++i) {

@@ -178,6 +178,24 @@ std::vector<std::int16_t> Bomb() {
     return bomb.Finish(0.85);
 }
 
+// The storm's loop (16 s, circular): rain hissing all the time and two peals of thunder, a
+// crack that rolls off into a low rumble.
+std::vector<std::int16_t> Thunder() {
+    Buffer storm(16.0, true);
+    storm.Hiss(0.0, 16.0, 0.12, {0.0, 0.0}, 0.5, 61, true);
+    struct Peal {
+        double at, length, loudness;
+    };
+    for (const Peal& peal : {Peal{1.5, 5.5, 1.0}, Peal{9.0, 6.5, 0.7}}) {
+        storm.Hiss(peal.at, 0.35, 0.5 * peal.loudness, {0.003, 0.12}, 0.2, 62, true);
+        storm.Hiss(peal.at, peal.length, 0.9 * peal.loudness, {0.08, peal.length * 0.45}, 0.985,
+                   63);
+        storm.Tone(peal.at, peal.length, 62.0, 34.0, 0.5 * peal.loudness, {0.1, peal.length * 0.4},
+                   {1.0, 0.6, 0.3});
+    }
+    return storm.Finish(0.8);
+}
+
 // Bell notes one after another (MIDI notes, seconds apart), the last one left to ring.
 std::vector<std::int16_t> Chime(const std::vector<int>& notes, double gap, double ring) {
     const double length = gap * static_cast<double>(notes.size() - 1) + ring;
@@ -249,6 +267,7 @@ std::vector<Clip> All() {
     clips.push_back({"Button", Button()});
     clips.push_back({"Switch", Switch()});
     clips.push_back({"bomb_04", Bomb()});
+    clips.push_back({"Thunder", Thunder()});
     clips.push_back({"bonus_01", Chime({84, 88, 91, 96}, 0.07, 0.45)});
     clips.push_back({"Collect_item_11", Collect()});
     clips.push_back({"Double", Double()});

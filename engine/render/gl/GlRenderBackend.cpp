@@ -671,7 +671,7 @@ void GlRenderBackend::MeshPass(const RenderFrame& frame, const CameraPass& pass,
 
 void GlRenderBackend::ParticlePass(const RenderFrame& frame, const CameraPass& pass,
                                    RenderStats& stats) {
-    if (pass.particles.empty()) {
+    if (pass.particles.empty() && pass.additiveParticles.empty()) {
         return;
     }
     m_Particle.Use();
@@ -684,15 +684,24 @@ void GlRenderBackend::ParticlePass(const RenderFrame& frame, const CameraPass& p
     m_Particle.Set("u_FogRange", glm::vec2(frame.environment.fogStart, frame.environment.fogEnd));
     glBindVertexArray(m_ParticleArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_ParticleInstances);
-    glBufferData(GL_ARRAY_BUFFER, Bytes(pass.particles.size() * sizeof(ParticleInstance)),
-                 pass.particles.data(), GL_STREAM_DRAW);
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, Count(pass.particles.size()));
-    ++stats.drawCalls;
+    // Blended ones back to front, then the ones that add light, whose order does not matter.
+    auto draw = [&stats](const std::vector<ParticleInstance>& particles) {
+        if (particles.empty()) {
+            return;
+        }
+        glBufferData(GL_ARRAY_BUFFER, Bytes(particles.size() * sizeof(ParticleInstance)),
+                     particles.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, Count(particles.size()));
+        ++stats.drawCalls;
+    };
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw(pass.particles);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    draw(pass.additiveParticles);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -751,7 +760,7 @@ void GlRenderBackend::Render(const RenderFrame& frame, RenderStats& stats) {
         MeshPass(frame, pass, stats);
         ParticlePass(frame, pass, stats);
         stats.instances += pass.instances.size();
-        stats.particles += pass.particles.size();
+        stats.particles += pass.particles.size() + pass.additiveParticles.size();
     }
     ShowSceneTarget();
     glViewport(0, 0, m_Size.x, m_Size.y);

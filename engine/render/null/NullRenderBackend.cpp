@@ -22,8 +22,9 @@ class NullRenderBackend final : public RenderBackend {
             }
             stats.drawCalls += static_cast<int>(pass.opaque.size() + pass.transparent.size());
             stats.drawCalls += pass.particles.empty() ? 0 : 1;
+            stats.drawCalls += pass.additiveParticles.empty() ? 0 : 1;
             stats.instances += pass.instances.size();
-            stats.particles += pass.particles.size();
+            stats.particles += pass.particles.size() + pass.additiveParticles.size();
         }
         stats.drawCalls += static_cast<int>(frame.spriteRuns.size());
     }

@@ -221,6 +221,36 @@ TEST_F(RenderPixelsTest, ParticlesShowAsBillboardsInTheirColour) {
     EXPECT_GT(CountPixels(*image, green), 30);
 }
 
+TEST_F(RenderPixelsTest, AdditiveParticlesAddTheirLightToWhatLiesBehind) {
+    Engine::SceneObject* emitter = GetScene().CreateObject("Sparks");
+    emitter->GetTransform().SetPosition({0.0f, 0.6f, -0.8f});
+    auto* particles = emitter->AddComponent<Engine::ParticleSystem>();
+    particles->SetStartColor(glm::vec4(0.0f, 0.8f, 0.0f, 1.0f));
+    particles->SetStartSpeed(Engine::MinMaxValue(0.0f));
+    particles->SetStartSize(Engine::MinMaxValue(0.5f));
+    particles->SetStartLifetime(Engine::MinMaxValue(30.0f));
+    particles->SetEmissionRate(60.0f);
+    particles->SetSeed(3);
+    particles->Play();
+    for (int i = 0; i < 10; ++i) {
+        GetScene().Frame(1.0f / 30.0f);
+    }
+    // Green over the red box: covering it stays green, adding to it turns it yellow.
+    auto yellow = [](const glm::ivec3& c) { return c.r > 150 && c.g > 150 && c.b < 100; };
+    auto green = [](const glm::ivec3& c) { return c.g > 150 && c.r < 90; };
+    for (const bool additive : {false, true}) {
+        SCOPED_TRACE(additive);
+        particles->SetAdditive(additive);
+        auto image = Frame();
+        ASSERT_NE(image, nullptr);
+        EXPECT_GT(GetRenderer().LastStats().particles, 5u);
+        EXPECT_EQ(CountPixels(*image, yellow) > 30, additive);
+        if (!additive) {
+            EXPECT_GT(CountPixels(*image, green), 30);
+        }
+    }
+}
+
 TEST_F(RenderPixelsTest, DebugTextIsDrawnOverTheScene) {
     auto without = Frame();
     GetRenderer().DrawDebugText(8.0f, 8.0f, "Distance 123 m");

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/assets/FieldCodec.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/physics/RigidBody.hpp"
+#include "engine/scene/Object.hpp"
+#include "engine/scene/Task.hpp"
+#include "framework/core/QuorvelFrameworkComponent.hpp"
+#include "framework/pool/IObjectPool.hpp"
+#include "game/parts/DynamicObjectSpawnPart.hpp"
+
+namespace Engine {
+class SceneObject;
+class Template;
+}  // namespace Engine
+
+namespace Skarden {
+
+// The ambient life of the world, which has no effect on the round: oncoming cars on the left of
+// the road, a plane and seagull flocks crossing the sky, birds that land on the waiting car, and
+// the shared pool of people that the chunks' generators send walking. Everything is made at
+// start-up (people one per frame) or when a pool runs dry, and reused through pools. Flights
+// and traffic move by their own steps, so the floating origin can move them back with the
+// world (MoveBack). Its random numbers come from a generator of its own, seeded from the
+// engine's at start, so the ambient world never changes the numbers a round draws. Main thread
+// only.
+class DynamicObjectSpawnComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComponent,
+                                    public DynamicObjectSpawnPart {
+  public:
+    using Pool = QuorvelFramework::Runtime::IObjectPool<Engine::SceneObject>;
+    static const Engine::FieldList<DynamicObjectSpawnComponent>& Fields();
+
+    static constexpr const char* kOtherCarFolder = "Prefabs/World/OtherCar";
+    static constexpr const char* kPlane = "Prefabs/World/DynamicObject/Plane01";
+    static constexpr const char* kSeagullGroup = "Prefabs/World/DynamicObject/SeagullGroup";
+    static constexpr const char* kBird = "Prefabs/World/DynamicObject/Seagull";
+    static constexpr const char* kPeopleFolder = "Prefabs/World/DynamicObject/People";
+    static constexpr int kPeople = 100;
+    // Oncoming cars drive at this speed along their own forward axis (towards -z).
+    static constexpr float kOtherCarSpeed = 30.0f;
+    static constexpr float kPlaneSeconds = 7.0f;
+    static constexpr float kFlockSeconds = 20.0f;
+
+    // The player's car (configured): its position and speed.
+    Engine::Ref<Engine::RigidBody> m_Car;
+    // Parent of the oncoming cars (configured; this object when empty).
+    Engine::Ref<Engine::SceneObject> OtherCarRoot;
+    // Seconds until the next oncoming car; counts down faster the faster the car goes.
+    float GenerateOtherCarInterval = 3.0f;
+
+    Engine::Ref<Engine::SceneObject> Plane;
+    Engine::Ref<Engine::SceneObject> SeagullGroup;
+    Engine::Ref<Engine::SceneObject> Bird;
+    std::vector<Engine::Ref<Engine::SceneObject>> SittingOnTheCarBirds;
+    // The oncoming cars on the road, which the floating origin moves back.
+    std::vector<Engine::Ref<Engine::SceneObject>> ActiveOtherCar;
+    // Shared by every chunk's generator; filled at start-up, never grown.
+    Pool* PeopleObjectPool = nullptr;
+
+    // Ten oncoming cars, one in each 100-unit band ahead of the car.
+    void GenerateCloseOtherCar() override;
+    void GenerateSittingBirds(const Engine::SceneObject* birdPoints) override;
+    void RemoveAllSittingBirds() override;
+    void MoveBack(float distance) override;
+    // One crossing each: the plane (7 s, in physics steps) and a flock (20 s); a flock goes
+    // back to its pool when its flight ends, never earlier.
+    void GeneratePlane();
+    void GenerateSeagullGroup();
+
+    // Start-up has made the pools and started the traffic and the sky.
+    bool Ready() const { return m_Ready; }
+    // The flocks in the air now.
+    std::size_t FlocksInFlight() const { return m_Flocks.size(); }
+    Pool* OtherCarPool() const { return m_OtherCarObjectPool; }
+    Pool* SeagullGroupPool() const { return m_SeagullGroupPool; }
+    Engine::Random& AmbientRandom() { return m_Random; }
+
+  protected:
+    void OnStart() override;
+    void OnFixedStep() override;
+    void OnFrame() override;
+
+  private:
+    // A straight crossing at constant speed; kept as ends, so moving the world back moves it.
+    struct Flight {
+        Engine::Ref<Engine::SceneObject> object;
+        glm::vec3 from{0.0f};
+        glm::vec3 to{0.0f};
+        float seconds = 0.0f;
+        float elapsed = 0.0f;
+        // One step of `step` seconds; true when the flight has ended.
+        bool Advance(float step);
+    };
+
+    Engine::Task StartUp();
+    Engine::Task Sky();
+    Engine::Task SittingBirds(std::vector<Engine::Ref<Engine::SceneObject>> points);
+    // An instance of a template loaded over frames, under this object and parked.
+    Engine::Task LoadInstance(const char* path, std::shared_ptr<const Engine::Template>& source,
+                              Engine::Ref<Engine::SceneObject>& instance);
+    // A free oncoming car, or a new one from a random template; active, facing -z, scale 1.5.
+    Engine::SceneObject* TakeOtherCar();
+    void PlaceOtherCar(float ahead);
+    void DriveOtherCars(float step);
+    void FlyFlocks(float step);
+    std::int32_t RandomInt(std::int32_t min, std::int32_t max);
+    glm::vec3 CarPosition() const;
+    float CarSpeed() const;
+
+    Engine::Random m_Random;
+    std::vector<std::shared_ptr<const Engine::Template>> m_OtherCarTemplates;
+    std::shared_ptr<const Engine::Template> m_SeagullGroupTemplate;
+    std::shared_ptr<const Engine::Template> m_BirdTemplate;
+    std::shared_ptr<const Engine::Template> m_PlaneTemplate;
+    Pool* m_OtherCarObjectPool = nullptr;
+    Pool* m_SeagullGroupPool = nullptr;
+    Pool* m_SittingBirdsPool = nullptr;
+    Engine::TaskHandle m_SittingBirdsTask;
+    Flight m_PlaneFlight;
+    std::vector<Flight> m_Flocks;
+    bool m_Ready = false;
+};
+
+}  // namespace Skarden
