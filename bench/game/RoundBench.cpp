@@ -4,7 +4,7 @@
 // rebuild the car, included), counted by a counter that sees malloc, realloc and aligned
 // allocations as well as operator new, and the share of frames that allocated nothing. The
 // round runs with the full world (argument 1) and with the world switched off (0: no chunks,
-// effects, sky or weather; the road's collider stays).
+// effects, sky, weather or ambient traffic; the road's collider stays).
 
 #include <benchmark/benchmark.h>
 
@@ -54,7 +54,8 @@ void HeadlessRoundFrame(benchmark::State& state) {
         return;
     }
     if (state.range(0) == 0) {
-        for (const char* world : {"Chunk", "Effect", "Sky", "Environment", "Light"}) {
+        for (const char* world :
+             {"Chunk", "Effect", "Sky", "Environment", "Light", "DynamicObjectSpawn"}) {
             if (Engine::SceneObject* object = session.Scene().FindObject(world)) {
                 object->SetActive(false);
             }

@@ -21,8 +21,10 @@ struct Renderer::Bucket {
     PrimitiveMesh mesh;
     const Image* texture;
     bool castShadows;
-    // With their squared distance from the camera, for drawing front to back.
-    std::vector<std::pair<float, MeshInstance>> instances;
+    std::vector<MeshInstance> instances;
+    // Each instance's squared distance from the camera and its index, sorted to draw front to
+    // back (sorting these moves far less than sorting the instances themselves).
+    std::vector<std::pair<float, std::uint32_t>> order;
 };
 
 namespace {
@@ -210,11 +212,22 @@ void Renderer::GatherMeshes(CameraPass& pass) {
     const Frustum frustum(pass.projection * pass.view);
     for (Bucket& bucket : m_Buckets) {
         bucket.instances.clear();
+        bucket.order.clear();
     }
     m_Transparent.clear();
     std::size_t last = 0;
+    // Siblings usually follow one another (a template's parts are listed as they were made),
+    // so the parent's world matrix is worked out once for them all.
+    const Transform* lastParent = nullptr;
+    glm::mat4 parentWorld(1.0f);
     for (const MeshRenderer* renderer : m_Meshes) {
-        const glm::mat4 model = renderer->GetTransform().LocalToWorld();
+        const Transform& transform = renderer->GetTransform();
+        const Transform* parent = transform.Parent();
+        if (parent != lastParent) {
+            lastParent = parent;
+            parentWorld = parent != nullptr ? parent->LocalToWorld() : glm::mat4(1.0f);
+        }
+        const glm::mat4 model = parentWorld * transform.LocalMatrix();
         const float radius = kPrimitiveBoundingRadius * LargestAxisScale(model);
         if (!frustum.Sees(glm::vec3(model[3]), radius)) {
             ++m_Stats.culled;
@@ -237,14 +250,16 @@ void Renderer::GatherMeshes(CameraPass& pass) {
         if (last >= m_Buckets.size() || !matches(m_Buckets[last])) {
             auto found = std::find_if(m_Buckets.begin(), m_Buckets.end(), matches);
             if (found == m_Buckets.end()) {
-                m_Buckets.push_back({renderer->Mesh(), texture, cast, {}});
+                m_Buckets.push_back({renderer->Mesh(), texture, cast, {}, {}});
                 found = m_Buckets.end() - 1;
             }
             last = static_cast<std::size_t>(found - m_Buckets.begin());
         }
         const glm::vec3 offset = glm::vec3(model[3]) - pass.position;
-        m_Buckets[last].instances.emplace_back(glm::dot(offset, offset),
-                                               MeshInstance{model, color, material.Emission()});
+        Bucket& bucket = m_Buckets[last];
+        bucket.order.emplace_back(glm::dot(offset, offset),
+                                  static_cast<std::uint32_t>(bucket.instances.size()));
+        bucket.instances.push_back(MeshInstance{model, color, material.Emission()});
     }
     // Buckets whose texture went away would otherwise be kept for ever.
     std::erase_if(m_Buckets, [](const Bucket& bucket) { return bucket.instances.empty(); });
@@ -253,10 +268,10 @@ void Renderer::GatherMeshes(CameraPass& pass) {
     // the depth test rejects hidden pixels before they are shaded.
     auto nearer = [](const auto& a, const auto& b) { return a.first < b.first; };
     for (Bucket& bucket : m_Buckets) {
-        std::sort(bucket.instances.begin(), bucket.instances.end(), nearer);
+        std::sort(bucket.order.begin(), bucket.order.end(), nearer);
     }
     std::sort(m_Buckets.begin(), m_Buckets.end(), [](const Bucket& a, const Bucket& b) {
-        return a.instances.front().first < b.instances.front().first;
+        return a.order.front().first < b.order.front().first;
     });
     pass.instances.clear();
     pass.opaque.clear();
@@ -265,8 +280,8 @@ void Renderer::GatherMeshes(CameraPass& pass) {
         pass.opaque.push_back({bucket.mesh, bucket.texture, bucket.castShadows,
                                static_cast<std::uint32_t>(pass.instances.size()),
                                static_cast<std::uint32_t>(bucket.instances.size())});
-        for (const auto& entry : bucket.instances) {
-            pass.instances.push_back(entry.second);
+        for (const auto& [distance, index] : bucket.order) {
+            pass.instances.push_back(bucket.instances[index]);
         }
     }
 

@@ -4,12 +4,16 @@
 #include <vector>
 
 #include "app/play/GameSession.hpp"
+#include "engine/audio/AudioSource.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/scene/Scene.hpp"
 #include "framework/core/Loom.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/Game.hpp"
 #include "game/SplashComponent.hpp"
+#include "game/world/EnvironmentComponent.hpp"
+#include "game/world/LightComponent.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
 
@@ -38,6 +42,40 @@ TEST(MainScene, LoadsCleanlyAndRunsTheStartSequence) {
     EXPECT_NE(QuorvelFramework::Runtime::Loom::Current(), nullptr);
     EXPECT_TRUE(log.Errors().empty());
     EXPECT_TRUE(log.Contains("Build 1.0.0 for channel None."));
+}
+
+TEST(MainScene, TheStormSoundsAtTheEffectsVolumeAndTheGarageLightWaitsSwitchedOff) {
+    Skarden::RegisterAllComponents();
+    Testing::TempDir folder;
+    Engine::Preferences store(folder / "preferences.json");
+    Skarden::GameSession session;
+    Engine::Scene& scene = session.Scene();
+    std::string error;
+    ASSERT_TRUE(session.Load("Scenes/Main", error)) << error;
+    scene.FindComponents<QuorvelFramework::Runtime::SettingComponent>().front()->UseStore(store);
+    for (int i = 0; i < 3; ++i) {
+        scene.Frame(1.0f / 30);
+    }
+    auto environments = scene.FindComponents<Skarden::EnvironmentComponent>();
+    ASSERT_EQ(environments.size(), 1u);
+    Skarden::EnvironmentComponent& environment = *environments.front();
+    Engine::AudioSource* thunder = environment.Thunder.Get();
+    ASSERT_NE(thunder, nullptr);
+    ASSERT_NE(thunder->Clip(), nullptr) << "the storm's loop is built with the game";
+    EXPECT_FALSE(thunder->Enabled());
+    Skarden::Game::Audio()->SetVolume(QuorvelFramework::Runtime::SoundModuleType::Sound, 0.3f);
+    EXPECT_FLOAT_EQ(thunder->Volume(), 0.3f);
+    environment.SetWeather(Skarden::WeatherType::Thunderstorm);
+    EXPECT_TRUE(thunder->Enabled());
+    environment.SetWeather(Skarden::WeatherType::Rain);
+    EXPECT_FALSE(thunder->Enabled());
+
+    auto lights = scene.FindComponents<Skarden::LightComponent>();
+    ASSERT_EQ(lights.size(), 1u);
+    const Engine::Light* garage = lights.front()->CarLight.Get();
+    ASSERT_NE(garage, nullptr);
+    EXPECT_FALSE(garage->Owner().ActiveSelf());
+    EXPECT_EQ(garage->Type(), Engine::LightType::Spot);
 }
 
 }  // namespace
