@@ -110,6 +110,19 @@ TEST_F(SdlInputTest, EscapeOrTheControllersStartButtonIsThePauseKey) {
     EXPECT_FALSE(Held(Key::Escape));
 }
 
+TEST_F(SdlInputTest, F1OrTheControllersBackButtonIsTheConsoleKey) {
+    Key(SDL_SCANCODE_F1, true);
+    Poll();
+    EXPECT_TRUE(Held(Key::F1));
+    Key(SDL_SCANCODE_F1, false);
+    Button(3, SDL_CONTROLLER_BUTTON_BACK, true);
+    Poll();
+    EXPECT_TRUE(Held(Key::F1));
+    Button(3, SDL_CONTROLLER_BUTTON_BACK, false);
+    Poll();
+    EXPECT_FALSE(Held(Key::F1));
+}
+
 TEST_F(SdlInputTest, APressReleasedWithinOneFrameIsHeldForThatFrame) {
     Key(SDL_SCANCODE_L, true);
     Key(SDL_SCANCODE_L, false);
