@@ -1,8 +1,12 @@
 #include "game/world/WorldComponents.hpp"
 
 #include "engine/assets/ComponentTypes.hpp"
+#include "game/world/AutoCar.hpp"
+#include "game/world/AutoRotation.hpp"
 #include "game/world/CameraTracker.hpp"
 #include "game/world/ChunkData.hpp"
+#include "game/world/ControlEulerAngle.hpp"
+#include "game/world/ControlPosition.hpp"
 #include "game/world/DynamicObjectGenerator.hpp"
 #include "game/world/DynamicObjectSpawnComponent.hpp"
 #include "game/world/EffectComponent.hpp"
@@ -16,7 +20,11 @@ namespace Skarden {
 
 void RegisterWorldComponents() {
     Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
+    types.Register<AutoCar>("AutoCar");
+    types.Register<AutoRotation>("AutoRotation");
     types.Register<CameraTracker>("CameraTracker");
+    types.Register<ControlEulerAngle>("ControlEulerAngle");
+    types.Register<ControlPosition>("ControlPosition");
     types.Register<ChunkData>("ChunkData");
     types.Register<DynamicObjectGenerator>("DynamicObjectGenerator");
     types.Register<DynamicObjectSpawnComponent>("DynamicObjectSpawnComponent");

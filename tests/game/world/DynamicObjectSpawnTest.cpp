@@ -7,11 +7,16 @@
 
 #include "engine/assets/Assets.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "framework/pool/ObjectPoolComponent.hpp"
+#include "game/world/AutoCar.hpp"
+#include "game/world/AutoRotation.hpp"
+#include "game/world/ControlEulerAngle.hpp"
+#include "game/world/ControlPosition.hpp"
 #include "game/world/DynamicObjectGenerator.hpp"
 #include "game/world/DynamicObjectSpawnComponent.hpp"
 
@@ -353,6 +358,64 @@ TEST_F(GeneratorTest, ParkingTheChunkCallsEveryoneBackAndAnEmptyPoolSendsNobody)
     spawn->PeopleObjectPool->Recycle(taken.back());
     Run(4.0f);
     EXPECT_EQ(generator->PeopleOut(), 1u);
+}
+
+TEST(AmbientBehaviours, TurningAndPinningKeepTheirAxesWhateverTheParentDoes) {
+    Engine::Scene scene;
+    Engine::SceneObject* parent = scene.CreateObject("Tumbling");
+    Engine::SceneObject* sign = parent->CreateChild("Sign");
+    auto* upright = sign->AddComponent<Skarden::ControlEulerAngle>();
+    upright->X = true;
+    upright->Z = true;
+    auto* ground = sign->AddComponent<Skarden::ControlPosition>();
+    ground->Y = true;
+    ground->YValue = 0.5f;
+    Engine::SceneObject* wheel = scene.CreateObject("Windmill");
+    wheel->AddComponent<Skarden::AutoRotation>()->Speed = 3.0f;
+    parent->GetTransform().SetPosition(glm::vec3(1.0f, 7.0f, 2.0f));
+    parent->GetTransform().SetEulerAngles(glm::vec3(30.0f, 40.0f, 20.0f));
+    for (int frame = 0; frame < 10; ++frame) {
+        scene.Frame(0.1f);
+    }
+    const glm::vec3 position = sign->GetTransform().Position();
+    EXPECT_NEAR(position.x, 1.0f, 1e-4f);
+    EXPECT_NEAR(position.y, 0.5f, 1e-4f);
+    EXPECT_NEAR(position.z, 2.0f, 1e-4f);
+    // Upright: its up is the world's, its heading the parent's.
+    EXPECT_NEAR(glm::dot(sign->GetTransform().Up(), glm::vec3(0.0f, 1.0f, 0.0f)), 1.0f, 1e-4f);
+    EXPECT_NEAR(sign->GetTransform().EulerAngles().y, 40.0f, 1e-2f);
+    EXPECT_NEAR(wheel->GetTransform().EulerAngles().y, 30.0f, 1e-3f);
+}
+
+TEST(AmbientBehaviours, AnAutoCarDrivesTowardsMinusZUntilThePlayerHitsItThenIsThrown) {
+    Engine::Scene scene;
+    scene.AddSystem<Engine::PhysicsWorld>("bullet");
+    Engine::SceneObject* car = scene.CreateObject("AutoCar");
+    car->GetTransform().SetPosition(glm::vec3(0.0f, 1.0f, 6.0f));
+    auto* body = car->AddComponent<Engine::RigidBody>();
+    body->SetUseGravity(false);
+    body->SetLocks(Engine::AxisLock::PositionY);
+    car->AddComponent<Engine::BoxCollider>();
+    auto* driver = car->AddComponent<Skarden::AutoCar>();
+    driver->Speed = 20.0f;
+    Engine::SceneObject* player = scene.CreateObject("Player");
+    player->SetTag("Player");
+    player->GetTransform().SetPosition(glm::vec3(0.0f, 1.0f, 0.0f));
+    player->AddComponent<Engine::RigidBody>()->SetIsKinematic(true);
+    player->AddComponent<Engine::BoxCollider>();
+    float lastZ = body->Velocity().z;
+    for (int frame = 0; frame < 120 && !driver->Hit(); ++frame) {
+        scene.Frame(1.0f / 30.0f);
+        if (!driver->Hit()) {
+            EXPECT_LT(body->Velocity().z, lastZ + 1e-3f) << "pushed towards -z every frame";
+            lastZ = body->Velocity().z;
+        }
+    }
+    ASSERT_TRUE(driver->Hit());
+    for (int frame = 0; frame < 5; ++frame) {
+        scene.Frame(1.0f / 30.0f);
+    }
+    EXPECT_GT(body->Velocity().y, 0.0f) << "thrown up: its height is free now";
 }
 
 }  // namespace
