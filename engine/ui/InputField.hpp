@@ -14,7 +14,9 @@ namespace Engine::Ui {
 // it takes the typed text (UTF-8 from the desktop's text input) up to its character limit,
 // counted in characters (0: none), and drops malformed bytes and control characters, so it
 // never holds a split sequence; Backspace removes the last character whole; Enter ends the
-// edit. An input method's composition shows after the text until it is committed.
+// edit. An input method's composition shows after the text until it is committed. While it
+// is edited the keyboard is the field's (Input::SetTextEntry): a typed space or letter reaches
+// neither the game nor the selection.
 //   {"type": "InputField", "m_TextComponent": {"ref": "Name/Text"}, "m_CharacterLimit": 12}
 class InputField : public Selectable {
   public:
