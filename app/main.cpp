@@ -27,6 +27,7 @@
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/window/WindowHost.hpp"
+#include "framework/ads/AdsComponent.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/DebugComponent.hpp"
 #include "framework/services/DeviceComponent.hpp"
@@ -310,6 +311,9 @@ int main(int argc, char** argv) {
     QuorvelFramework::Runtime::LocalizationComponent::SetLaunchLanguage(line->language);
     QuorvelFramework::Runtime::DeviceComponent::SetLaunchSafeArea(line->safeArea);
     QuorvelFramework::Runtime::DebugComponent::SetLaunchOverlay(line->debugOverlay);
+    if (line->ads) {
+        QuorvelFramework::Runtime::AdsComponent::SetNetworkSettings(*line->ads);
+    }
     Engine::Application::CatchQuitSignals();
     if (line->replay) {
         return PlayReplayFile(*line);

@@ -187,6 +187,31 @@ void Game::InitChannelAndSdk(const BuildConfiguration& configuration, bool runsO
     if (device != nullptr) {
         device->StartAnalytics();
     }
+    if (QuorvelFramework::Runtime::AdsPart* ads = s_Ads.Find()) {
+        ads->UseConfiguration(AdConfigPath(s_MarketPlatform));
+    }
+}
+
+std::string_view Game::AdConfigPath(::Skarden::MarketPlatform channel) {
+    using M = ::Skarden::MarketPlatform;
+    switch (channel) {
+        case M::None:
+            return {};
+        case M::IOS:
+            return "Config/Ad/MediationSDK_IOS";
+        case M::AndroidDomestic:
+            return "Config/Ad/MediationSDK_Android";
+        case M::Vivo:
+            return "Config/Ad/Vivo";
+        case M::Oppo:
+            return "Config/Ad/Oppo";
+        case M::AndroidForeign:
+            return "Config/Ad/MediationSDK_AndroidForeign";
+        case M::Mi:
+            return "Config/Ad/Mi";
+    }
+    Log::Error("No ad configuration belongs to channel {0}.", static_cast<int32_t>(channel));
+    return {};
 }
 
 void Game::InitSettingConfig() {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string_view>
 
 #include "engine/scene/Component.hpp"
 #include "framework/parts/AdsPart.hpp"
@@ -109,6 +110,8 @@ class Game final : public Engine::Component {
     static GameSlot<Runtime::DialogPart>& DialogSlot() { return s_Dialog; }
     // The debug console, which test scenes leave out.
     static const GameSlot<Runtime::DebuggerPart>& DebuggerSlot() { return s_Debugger; }
+    static const GameSlot<Runtime::AdsPart>& AdsSlot() { return s_Ads; }
+    static const GameSlot<ChannelPart>& ChannelSlot() { return s_Channel; }
     // Whether a sun and garage light is in the scene, without the error of an empty read.
     static const GameSlot<LightPart>& LightSlot() { return s_Light; }
     // The ambient spawner, for the round and the road, which also run in scenes without it.
@@ -144,6 +147,8 @@ class Game final : public Engine::Component {
     // device, decide the channel (IOS on iOS, else the configured one), start the channel
     // service for the three app-store channels, and start analytics.
     static void InitChannelAndSdk(const BuildConfiguration& configuration, bool runsOnIos);
+    // The resource of a channel's ad configuration; empty for None (no ads).
+    static std::string_view AdConfigPath(::Skarden::MarketPlatform channel);
 
   protected:
     void OnStart() override;
@@ -158,7 +163,7 @@ class Game final : public Engine::Component {
     // GameSlot<Part> and deleting the stand-in; nothing else changes.
     static inline GameSlot<Runtime::SettingComponent> s_Setting{"Setting"};
     static inline GameSlot<Runtime::LocalizationPart> s_Localization{"Localization"};
-    static inline PartSlot<Runtime::AdsPart, Runtime::AdsStandIn> s_Ads{"Ads"};
+    static inline GameSlot<Runtime::AdsPart> s_Ads{"Ads"};
     static inline GameSlot<Runtime::ObjectPoolPart> s_ObjectPool{"ObjectPool"};
     static inline GameSlot<Runtime::DialogPart> s_Dialog{"Dialog"};
     static inline GameSlot<Runtime::SaveComponent> s_Save{"Save"};
@@ -184,7 +189,7 @@ class Game final : public Engine::Component {
     static inline GameSlot<TutorialsPart> s_Tutorials{"Tutorials"};
     static inline GameSlot<Runtime::CameraShakePart> s_CameraShake{"CameraShake"};
     static inline GameSlot<Runtime::DevicePart> s_Device{"Device"};
-    static inline PartSlot<ChannelPart, ChannelStandIn> s_Channel{"Channel"};
+    static inline GameSlot<ChannelPart> s_Channel{"Channel"};
     static inline ::Skarden::MarketPlatform s_MarketPlatform = ::Skarden::MarketPlatform::None;
     static inline bool s_PlayerPaused = false;
     static inline std::optional<int32_t> s_LaunchFrameRate;

@@ -5,12 +5,14 @@
 #include "engine/audio/AudioComponents.hpp"
 #include "engine/debug/DebugComponents.hpp"
 #include "engine/particles/ParticleComponents.hpp"
+#include "framework/ads/AdsComponents.hpp"
 #include "framework/camera/CameraComponents.hpp"
 #include "framework/core/CoreComponents.hpp"
 #include "framework/network/NetworkComponents.hpp"
 #include "framework/pool/PoolComponents.hpp"
 #include "framework/services/ServiceComponents.hpp"
 #include "framework/storage/StorageComponents.hpp"
+#include "game/ChannelComponent.hpp"
 #include "game/Game.hpp"
 #include "game/SplashComponent.hpp"
 
@@ -27,9 +29,11 @@ void RegisterGameComponents() {
     QuorvelFramework::Runtime::RegisterNetworkComponents();
     QuorvelFramework::Runtime::RegisterPoolComponents();
     QuorvelFramework::Runtime::RegisterCameraComponents();
+    QuorvelFramework::Runtime::RegisterAdsComponents();
     Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
     types.Register<Game>("Game");
     types.Register<SplashComponent>("SplashComponent");
+    types.Register<ChannelComponent>("ChannelComponent");
 }
 
 }  // namespace Skarden

@@ -1,6 +1,8 @@
 #include "app/play/CommandLine.hpp"
 
+#include <cctype>
 #include <charconv>
+#include <fstream>
 
 namespace Skarden {
 
@@ -51,6 +53,9 @@ const char* UsageText() {
            "                     write the last one to PATH as a PNG\n"
            "  --safe-area PX     keep PX pixels free at the top of the screen, as under a\n"
            "                     phone's notch (default 0)\n"
+           "  --ads SETTINGS     how the simulated ad network behaves, e.g.\n"
+           "                     fill=0.8,latency=1.5,fail=0.1 (also close, length,\n"
+           "                     rewards, seed), or a file holding that line\n"
            "  --replay FILE      play the round kept in a replay file (Save/Last.replay\n"
            "                     and Save/Best.replay in the data folder) headless and\n"
            "                     print its JSON line; the player's record is not touched\n"
@@ -220,6 +225,27 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
                 return std::nullopt;
             }
             line.safeArea = pixels;
+        } else if (argument == "--ads") {
+            const std::string* text = value("--ads");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            std::string settings = *text;
+            std::error_code missing;
+            if (std::filesystem::is_regular_file(*text, missing)) {
+                std::ifstream file(*text);
+                std::getline(file, settings);
+                while (!settings.empty() &&
+                       std::isspace(static_cast<unsigned char>(settings.back()))) {
+                    settings.pop_back();
+                }
+            }
+            std::string reason;
+            line.ads = Engine::Ads::NetworkSettings::Parse(settings, reason);
+            if (!line.ads) {
+                error = "--ads: " + reason;
+                return std::nullopt;
+            }
         } else if (argument == "--content") {
             const std::string* text = value("--content");
             if (text == nullptr) {

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ads/SimulatedAdNetwork.hpp"
 #include "framework/services/Language.hpp"
 
 namespace Skarden {
@@ -53,6 +54,9 @@ struct CommandLine {
     std::optional<std::filesystem::path> screenshot;
     // Pixels at the top of the screen the interface keeps free, as under a phone's notch.
     float safeArea = 0.0f;
+    // How the simulated ad network behaves ("fill=0.8,latency=1.5,fail=0.1", or a file
+    // holding that text).
+    std::optional<Engine::Ads::NetworkSettings> ads;
     // Play this replay file headless and print the round's line; with `check`, fail when its
     // distance differs from the file's.
     std::optional<std::filesystem::path> replay;

@@ -1,5 +1,6 @@
 #include "app/play/GameSession.hpp"
 
+#include "app/play/DesktopLibraries.hpp"
 #include "app/play/InterfaceKeys.hpp"
 
 #include "engine/animation/Animators.hpp"
@@ -35,6 +36,7 @@ void RegisterAllComponents() {
     RegisterCarBodyComponents();
     RegisterWorldComponents();
     RegisterScreenComponents();
+    RegisterDesktopLibraries();
 }
 
 GameSession::GameSession(const Backends& backends) {

@@ -2,26 +2,18 @@
 
 #include <string_view>
 
-#include "framework/parts/StandIn.hpp"
 #include "game/MarketPlatform.hpp"
 
 namespace Skarden {
 
-// What the hub's start sequence asks of the store channel's service.
+// The store channel's service (ChannelComponent), on the phone makers' stores.
 class ChannelPart {
   public:
     virtual ~ChannelPart() = default;
     // Start the channel's service with its application id (configuration, never logged).
     virtual void Start(MarketPlatform channel, std::string_view appId) = 0;
-    // The store's own exit flow, which decides whether the app quits.
+    // Leave through the store's own exit flow, which decides whether and when the game ends.
     virtual void Exit() = 0;
-};
-
-class ChannelStandIn final : public ChannelPart, public QuorvelFramework::Runtime::StandIn {
-  public:
-    ChannelStandIn() : StandIn("Channel") {}
-    void Start(MarketPlatform, std::string_view) override { Tell("Start"); }
-    void Exit() override { Tell("Exit"); }
 };
 
 }  // namespace Skarden

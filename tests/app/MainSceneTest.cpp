@@ -41,7 +41,10 @@ TEST(MainScene, LoadsCleanlyAndRunsTheStartSequence) {
     EXPECT_TRUE(Skarden::Game::Splash()->IsShown());
     EXPECT_NE(QuorvelFramework::Runtime::Loom::Current(), nullptr);
     EXPECT_TRUE(log.Errors().empty());
-    EXPECT_TRUE(log.Contains("Build 1.0.0 for channel None."));
+    // A desktop build serves its videos from the simulated network, as the mediation channel.
+    EXPECT_TRUE(log.Contains("Build 1.0.0 for channel AndroidDomestic."));
+    EXPECT_TRUE(log.Contains("Game slot 'Ads' filled."));
+    EXPECT_TRUE(log.Contains("Game slot 'Channel' filled."));
 }
 
 TEST(MainScene, TheStormSoundsAtTheEffectsVolumeAndTheGarageLightWaitsSwitchedOff) {

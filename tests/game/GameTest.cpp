@@ -161,7 +161,8 @@ TEST_F(HubTest, SlotsOfADestroyedSceneReadAsEmpty) {
 // Stands where the device and channel components will: what the hub hands them.
 class LaunchRecorder final : public Engine::Component,
                              public QuorvelFramework::Runtime::DevicePart,
-                             public Skarden::ChannelPart {
+                             public Skarden::ChannelPart,
+                             public Skarden::TutorialsPart {
   public:
     std::string GetID() override { return "recorded-device"; }
     void JudgeDevice() override { ++judged; }
@@ -172,6 +173,7 @@ class LaunchRecorder final : public Engine::Component,
     void Vibrate(std::int64_t) override {}
     void Start(MarketPlatform channel, std::string_view) override { started.push_back(channel); }
     void Exit() override {}
+    void Display(bool, Skarden::CarState) override {}
 
     int vibration = -1;
     int judged = 0;
@@ -258,13 +260,16 @@ TEST_F(HubTest, AComponentImplementingAPartTakesItsSlotAndTheStandInStaysQuiet) 
     scene.Frame(kFrame);
     EXPECT_TRUE(log.Contains("Game slot 'Device' filled."));
     EXPECT_EQ(Game::Channel(), recorder);
-    Game::Channel()->Start(MarketPlatform::Mi, "app");
-    EXPECT_FALSE(log.Contains("Channel is not built yet"));
+    EXPECT_EQ(Game::Tutorials(), recorder);
+    Game::Tutorials()->Display(true, Skarden::CarState::Wait);
+    EXPECT_FALSE(log.Contains("Tutorials is not built yet"));
 
-    // Gone with its object: the slot reads as the stand-in again, never a dangling pointer.
+    // Gone with its object: a part's slot reads as the stand-in again, a component's as empty,
+    // never a dangling pointer.
     scene.Clear();
-    EXPECT_NE(Game::Channel(), nullptr);
-    EXPECT_NE(static_cast<void*>(Game::Channel()), static_cast<void*>(recorder));
+    EXPECT_NE(Game::Tutorials(), nullptr);
+    EXPECT_NE(static_cast<void*>(Game::Tutorials()), static_cast<void*>(recorder));
+    EXPECT_EQ(Game::ChannelSlot().Find(), nullptr);
 }
 
 TEST_F(HubTest, WithoutAnAudioComponentTheAudioSlotIsEmptyAndSaysSo) {
