@@ -112,6 +112,7 @@ class Game final : public Engine::Component {
     static const GameSlot<Runtime::DebuggerPart>& DebuggerSlot() { return s_Debugger; }
     static const GameSlot<Runtime::AdsPart>& AdsSlot() { return s_Ads; }
     static const GameSlot<ChannelPart>& ChannelSlot() { return s_Channel; }
+    static const GameSlot<Runtime::NotificationPart>& NotificationSlot() { return s_Notification; }
     // Whether a sun and garage light is in the scene, without the error of an empty read.
     static const GameSlot<LightPart>& LightSlot() { return s_Light; }
     // The ambient spawner, for the round and the road, which also run in scenes without it.
@@ -170,8 +171,7 @@ class Game final : public Engine::Component {
     static inline GameSlot<Runtime::AudioPart> s_Audio{"Audio"};
     static inline GameSlot<Runtime::ServerComponent> s_Server{"Server"};
     static inline GameSlot<SplashComponent> s_Splash{"Splash"};
-    static inline PartSlot<Runtime::NotificationPart, Runtime::NotificationStandIn> s_Notification{
-        "Notification"};
+    static inline GameSlot<Runtime::NotificationPart> s_Notification{"Notification"};
     static inline GameSlot<Runtime::ToastPart> s_Toast{"Toast"};
     static inline GameSlot<Runtime::DebuggerPart> s_Debugger{"Debugger"};
     static inline GameSlot<ChunkPart> s_Chunk{"Chunk"};

@@ -1,23 +1,22 @@
 #pragma once
 
-#include <cstdint>
-
-#include "framework/parts/StandIn.hpp"
+#include <chrono>
+#include <string_view>
 
 namespace QuorvelFramework::Runtime {
 
-// What the game asks of local notifications.
+// Local notifications (NotificationComponent): messages shown while the game is away from the
+// front.
 class NotificationPart {
   public:
     virtual ~NotificationPart() = default;
-    // The two-hour reminder of the coins waiting offline.
-    virtual void ScheduleOfflineReminder(std::int64_t coins) = 0;
-};
-
-class NotificationStandIn final : public NotificationPart, public StandIn {
-  public:
-    NotificationStandIn() : StandIn("Notification") {}
-    void ScheduleOfflineReminder(std::int64_t) override { Tell("ScheduleOfflineReminder"); }
+    // Show `message` (under `title`, which the game leaves empty) at `fireTime`, and again
+    // every day after when `isRepeat`.
+    virtual void NotificationMessage(std::string_view title, std::string_view message,
+                                     std::chrono::system_clock::time_point fireTime,
+                                     bool isRepeat) = 0;
+    // Remove every pending notification.
+    virtual void ClearNotifications() = 0;
 };
 
 }  // namespace QuorvelFramework::Runtime

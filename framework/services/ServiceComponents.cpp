@@ -8,6 +8,7 @@
 #include "framework/services/DeviceComponent.hpp"
 #include "framework/services/DialogComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
+#include "framework/services/NotificationComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "framework/services/SoundAgentHelper.hpp"
 #include "framework/services/SoundGroupHelper.hpp"
@@ -29,6 +30,7 @@ void RegisterServiceComponents() {
     types.Register<ToastComponent>("ToastComponent");
     types.Register<DialogComponent>("DialogComponent");
     types.Register<DeviceComponent>("DeviceComponent");
+    types.Register<NotificationComponent>("NotificationComponent");
     types.Register<Tab>("Tab");
     types.Register<DebugComponent>("DebugComponent");
     types.Register<Console>("Console");

@@ -20,6 +20,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "framework/core/Log.hpp"
 #include "framework/core/UtilityRandom.hpp"
+#include "framework/core/UtilityText.hpp"
 #include "framework/network/ServerComponent.hpp"
 #include "framework/services/AudioComponent.hpp"
 #include "game/Game.hpp"
@@ -415,8 +416,19 @@ void CentralControlComponent::ApplicationPause() {
     if (Save()) {
         Log::Info("The game left the front; the player record is saved.");
     }
-    Game::Notification()->ScheduleOfflineReminder(
+    QuorvelFramework::Runtime::NotificationPart* notification = Game::NotificationSlot().Find();
+    if (notification == nullptr) {
+        return;
+    }
+    // One reminder at a time: the one an earlier pause asked for goes first.
+    notification->ClearNotifications();
+    constexpr std::string_view kReminder = "你有{0}金币可收集，快回来看看吧！";
+    QuorvelFramework::Runtime::LocalizationPart* localization = Game::LocalizationSlot().Find();
+    const std::string text = QuorvelFramework::Runtime::Utility::Text::Format(
+        localization != nullptr ? localization->GetScriptString(kReminder) : std::string(kReminder),
         static_cast<std::int64_t>(UserData.OfflineEarnLevel) * kMaxOfflineMinutes + 2400);
+    notification->NotificationMessage(
+        "", text, std::chrono::system_clock::now() + std::chrono::hours(2), true);
 }
 
 void CentralControlComponent::OnApplicationPause(bool paused) {

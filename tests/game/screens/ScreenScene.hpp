@@ -20,6 +20,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiRect.hpp"
+#include "framework/ads/AdsComponent.hpp"
 #include "framework/network/ServerComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "framework/services/ToastComponent.hpp"
@@ -38,9 +39,17 @@ class ScreenScene : public ::testing::Test {
     ScreenScene() {
         Skarden::RegisterAllComponents();
         Engine::DataFolder::Use(data.Path());
+        // No video is ever ready unless a test asks for a network that serves one: readiness
+        // would otherwise hang on how much real time the network's latency took.
+        Engine::Ads::NetworkSettings empty;
+        empty.fill = 0.0f;
+        QuorvelFramework::Runtime::AdsComponent::SetNetworkSettings(empty);
         Start();
     }
-    ~ScreenScene() override { Stop(); }
+    ~ScreenScene() override {
+        Stop();
+        QuorvelFramework::Runtime::AdsComponent::SetNetworkSettings({});
+    }
 
     void Start() {
         store = std::make_unique<Engine::Preferences>(data / "preferences.json");
