@@ -161,8 +161,7 @@ TEST_F(HubTest, SlotsOfADestroyedSceneReadAsEmpty) {
 // Stands where the device and channel components will: what the hub hands them.
 class LaunchRecorder final : public Engine::Component,
                              public QuorvelFramework::Runtime::DevicePart,
-                             public Skarden::ChannelPart,
-                             public Skarden::TutorialsPart {
+                             public Skarden::ChannelPart {
   public:
     std::string GetID() override { return "recorded-device"; }
     void JudgeDevice() override { ++judged; }
@@ -173,7 +172,6 @@ class LaunchRecorder final : public Engine::Component,
     void Vibrate(std::int64_t) override {}
     void Start(MarketPlatform channel, std::string_view) override { started.push_back(channel); }
     void Exit() override {}
-    void Display(bool, Skarden::CarState) override {}
 
     int vibration = -1;
     int judged = 0;
@@ -252,23 +250,47 @@ TEST_F(HubTest, AStandInSaysOnceInEachSceneThatItsPartIsMissing) {
     }
 }
 
+// A part still to come, as the seam holds one: its interface and its stand-in.
+class WaitingPart {
+  public:
+    virtual ~WaitingPart() = default;
+    virtual void Ask() = 0;
+};
+class WaitingStandIn final : public WaitingPart, public QuorvelFramework::Runtime::StandIn {
+  public:
+    WaitingStandIn() : StandIn("Waiting") {}
+    void Ask() override { Tell("Ask"); }
+};
+class WaitingRecorder final : public Engine::Component, public WaitingPart {
+  public:
+    void Ask() override { ++asked; }
+    int asked = 0;
+};
+
 TEST_F(HubTest, AComponentImplementingAPartTakesItsSlotAndTheStandInStaysQuiet) {
     auto* recorder = scene.CreateObject("Services")->AddComponent<LaunchRecorder>();
     recorder->Owner().SetActive(false);  // found on an inactive object too
+    auto* waiting = scene.CreateObject("Waiting")->AddComponent<WaitingRecorder>();
+    waiting->Owner().SetActive(false);
     scene.CreateObject("Game")->AddComponent<Game>();
     Testing::LogCapture log;
     scene.Frame(kFrame);
     EXPECT_TRUE(log.Contains("Game slot 'Device' filled."));
     EXPECT_EQ(Game::Channel(), recorder);
-    EXPECT_EQ(Game::Tutorials(), recorder);
-    Game::Tutorials()->Display(true, Skarden::CarState::Wait);
-    EXPECT_FALSE(log.Contains("Tutorials is not built yet"));
+    Skarden::PartSlot<WaitingPart, WaitingStandIn> slot{"Waiting"};
+    slot.FillFrom(scene);
+    EXPECT_EQ(slot.Get(), waiting);
+    slot.Get()->Ask();
+    EXPECT_EQ(waiting->asked, 1);
+    EXPECT_FALSE(log.Contains("Waiting is not built yet"));
 
     // Gone with its object: a part's slot reads as the stand-in again, a component's as empty,
     // never a dangling pointer.
     scene.Clear();
-    EXPECT_NE(Game::Tutorials(), nullptr);
-    EXPECT_NE(static_cast<void*>(Game::Tutorials()), static_cast<void*>(recorder));
+    EXPECT_NE(slot.Get(), nullptr);
+    EXPECT_NE(static_cast<void*>(slot.Get()), static_cast<void*>(waiting));
+    slot.Get()->Ask();
+    EXPECT_TRUE(log.Contains("Waiting is not built yet"));
     EXPECT_EQ(Game::ChannelSlot().Find(), nullptr);
 }
 
