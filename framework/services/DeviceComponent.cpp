@@ -10,6 +10,7 @@
 #include "engine/platform/Files.hpp"
 #include "engine/scene/Scene.hpp"
 #include "framework/core/Log.hpp"
+#include "framework/services/AnalyticsLog.hpp"
 
 namespace QuorvelFramework::Runtime {
 
@@ -71,7 +72,14 @@ void DeviceComponent::JudgeDevice() {
 }
 
 void DeviceComponent::StartAnalytics() {
-    Log::Debug("Analytics started; a desktop sends no events.");
+    AnalyticsLog::LogEvent("login");
+    Log::Debug("Analytics started: events go to {0} in the data folder.", AnalyticsLog::kFile);
+}
+
+void DeviceComponent::OnApplicationPause(bool paused) {
+    if (paused) {
+        AnalyticsLog::Flush();
+    }
 }
 
 void DeviceComponent::Vibrate(std::int64_t milliseconds) {

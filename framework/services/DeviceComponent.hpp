@@ -15,7 +15,8 @@ namespace QuorvelFramework::Runtime {
 // - a vibration rumbles the connected game controllers (the scene's input), or is a debug log
 //   line where there is none; nothing at all while the vibration switch is off;
 // - the top safe-area offset is 0 in a window, or what the launch asked for to try a notch;
-// - analytics start is a log line: a desktop sends no events.
+// - analytics start logs the login event (AnalyticsLog), written to the data folder's
+//   analytics file when the game leaves the front.
 //   {"type": "DeviceComponent"}
 class DeviceComponent : public QuorvelFrameworkComponent, public DevicePart {
   public:
@@ -31,6 +32,9 @@ class DeviceComponent : public QuorvelFrameworkComponent, public DevicePart {
     void SetVibration(bool enabled) override { m_VibratorEnable = enabled; }
     bool VibrationEnabled() const override { return m_VibratorEnable; }
     void Vibrate(std::int64_t milliseconds) override;
+
+  protected:
+    void OnApplicationPause(bool paused) override;
 
   private:
     bool m_VibratorEnable = true;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "framework/services/DeviceComponent.hpp"
 #include "tests/support/LogCapture.hpp"
 #include "tests/support/TempDir.hpp"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -130,6 +133,38 @@ TEST_F(DeviceTest, TheTopOffsetIsZeroInAWindowOrTheLaunchSafeArea) {
     DeviceComponent::SetLaunchSafeArea(44.0f);
     device->JudgeDevice();
     EXPECT_EQ(device->TopOffset(), 44.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DeviceTest, AnalyticsStartKeepsALoginEventPerLaunchAsJsonLinesWhenTheGameLeaves) {
+    const std::filesystem::path file = folder / "Analytics.jsonl";
+    scene.Frame(1.0f / 30.0f);
+    device->StartAnalytics();
+    // Nothing is written before the game leaves the front: a refused start touches no file.
+    EXPECT_FALSE(std::filesystem::exists(file));
+    scene.SetApplicationPaused(true);
+    scene.SetApplicationPaused(false);
+    // A crash left half a line behind: it is dropped, the events before it kept.
+    {
+        std::ofstream out(file, std::ios::app);
+        out << "{\"time\": \"2026-";
+    }
+    device->StartAnalytics();
+    scene.SetApplicationPaused(true);
+    std::ifstream in(file);
+    std::vector<nlohmann::json> events;
+    for (std::string line; std::getline(in, line);) {
+        ASSERT_TRUE(nlohmann::json::accept(line)) << line;
+        events.push_back(nlohmann::json::parse(line));
+    }
+    ASSERT_EQ(events.size(), 2u);
+    for (const nlohmann::json& event : events) {
+        EXPECT_EQ(event.at("event"), "login");
+        EXPECT_EQ(event.at("time").get<std::string>().size(), 20u) << event;
+    }
 }
 
 }  // namespace
