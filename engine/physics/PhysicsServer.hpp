@@ -27,6 +27,12 @@ class PhysicsServer {
     // order of the bodies, so the same scene reports them in the same order every run. Pairs
     // broken by BodyDestroy are reported here too, after the step that follows.
     virtual const std::vector<PhysicsEvent>& Events() const = 0;
+    // Forget what the simulation keeps from earlier steps (contact caches, the order pairs were
+    // found in, the broad phase's tree, sleep: every dynamic body wakes) and take the bodies up
+    // again in an order given by where they are, so that the steps that follow depend only on
+    // the bodies' present state, not on how the world came to it. Touching pairs stay touching
+    // (no events).
+    virtual void ForgetHistory() = 0;
 
     // ---- Bodies ----
 

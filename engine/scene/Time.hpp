@@ -29,6 +29,10 @@ class Time {
     // Frames begun so far; the first frame is frame 1.
     uint64_t FrameCount() const { return m_FrameCount; }
     bool InFixedStep() const { return m_InFixedStep; }
+    // The next frame's fixed steps start counting from that frame, not from whatever part of a
+    // step earlier frames left over: something that must play out alike however long the
+    // scene has run (a replayed round) restarts the phase where it begins.
+    void RestartFixedStepPhase() { m_FixedAccumulator = 0.0; }
 
   private:
     friend class Scene;

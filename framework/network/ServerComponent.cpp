@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "engine/crypto/Crypto.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/scene/Object.hpp"
 #include "framework/core/Log.hpp"
@@ -71,9 +72,14 @@ void ServerComponent::LogOut(std::string_view platform, std::string_view id) {
     PostIgnoringAnswer(Url() + "/logOut", MakeForm({{"platform", platform}, {"id", id}}));
 }
 
-void ServerComponent::UploadData(std::string_view str) {
-    PostIgnoringAnswer(Url() + "/uploadData",
-                       MakeForm({{"uploadData", str}, {"versionCode", m_VersionCode}}));
+void ServerComponent::UploadData(std::string_view str, std::string_view replay) {
+    Engine::HttpForm form = MakeForm({{"uploadData", str}, {"versionCode", m_VersionCode}});
+    if (!replay.empty()) {
+        form.AddField("replay",
+                      Engine::Crypto::Base64Encode(std::span(
+                          reinterpret_cast<const std::uint8_t*>(replay.data()), replay.size())));
+    }
+    PostIgnoringAnswer(Url() + "/uploadData", std::move(form));
 }
 
 void ServerComponent::GetRankInfo(std::string rankType, std::string_view id,

@@ -69,9 +69,11 @@ class ServerComponent : public QuorvelFrameworkComponent {
         LogOut(Utility::FormatArgument(platform).ToString(), id);
     }
 
-    // POST Url + "/uploadData": "uploadData" (a PlayerInfo record as JSON), "versionCode".
-    // No callback; a failure is logged and not repeated (the next best distance sends again).
-    void UploadData(std::string_view str);
+    // POST Url + "/uploadData": "uploadData" (a PlayerInfo record as JSON), "versionCode", and
+    // "replay" (the round's replay file in Base64) when one is given, so that a server that
+    // checks bests can play the round again. No callback; a failure is logged and not repeated
+    // (the next best distance sends again).
+    void UploadData(std::string_view str, std::string_view replay = {});
 
     // POST Url + "/getRankInfo": "rankType", "id". The asker's own id (the player id) comes
     // back in the clear in the ranking, every other id is opaque; an empty id asks

@@ -33,6 +33,10 @@ void ReplayRecorder::Animate(Engine::Scene& scene) {
             m_Central = found.front();
             m_Central->AddRoundEndListener(
                 [this](const CentralControlComponent::RoundResult& result) { RoundEnded(result); });
+            m_Central->SetReplaySource([this](const CentralControlComponent::RoundResult& result) {
+                const Replay* round = Finish(result);
+                return round != nullptr ? round->Serialize() : std::string();
+            });
         }
     }
     CentralControlComponent* central = m_Central.Get();
@@ -55,26 +59,33 @@ void ReplayRecorder::Animate(Engine::Scene& scene) {
     AddFrame();
 }
 
-void ReplayRecorder::RoundEnded(const CentralControlComponent::RoundResult& result) {
-    if (!m_Round) {
-        return;
-    }
-    // The round ends within the frame's steps, before this frame was added.
-    AddFrame();
-    if (!m_Round) {
-        return;
-    }
-    m_Round->distance = result.Distance;
-    auto keep = [this](const std::filesystem::path& file) {
-        if (auto error = m_Round->Save(file)) {
-            Engine::Log::Warning("The round's replay was not kept: " + *error);
+const Replay* ReplayRecorder::Finish(const CentralControlComponent::RoundResult& result) {
+    if (m_Round && !m_Finished) {
+        m_Finished = true;
+        // The round ends within the frame's steps, before this frame was added.
+        AddFrame();
+        if (m_Round) {
+            m_Round->distance = result.Distance;
         }
-    };
-    keep(LastFile());
-    if (result.NewRecord) {
-        keep(BestFile());
+    }
+    return m_Round ? &*m_Round : nullptr;
+}
+
+void ReplayRecorder::RoundEnded(const CentralControlComponent::RoundResult& result) {
+    const Replay* round = Finish(result);
+    if (round != nullptr) {
+        auto keep = [round](const std::filesystem::path& file) {
+            if (auto error = round->Save(file)) {
+                Engine::Log::Warning("The round's replay was not kept: " + *error);
+            }
+        };
+        keep(LastFile());
+        if (result.NewRecord) {
+            keep(BestFile());
+        }
     }
     m_Round.reset();
+    m_Finished = false;
 }
 
 }  // namespace Skarden

@@ -24,11 +24,14 @@ class ReplayRecorder : public Engine::SceneSystem {
 
   private:
     void RoundEnded(const CentralControlComponent::RoundResult& result);
+    // The ended round with its last frame and distance (once per round), or nothing.
+    const Replay* Finish(const CentralControlComponent::RoundResult& result);
     void AddFrame();
 
     Engine::Ref<CentralControlComponent> m_Central;
     bool m_Looked = false;
     std::optional<Replay> m_Round;
+    bool m_Finished = false;
 };
 
 }  // namespace Skarden

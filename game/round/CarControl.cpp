@@ -83,6 +83,9 @@ void CarControl::OnCreate() {
     Rigidbody = Owner().GetComponent<Engine::RigidBody>();
     if (Rigidbody) {
         Rigidbody->SetMass(Parameters::Mass);
+        m_MadeDrag = Rigidbody->Drag();
+        m_MadeAngularDrag = Rigidbody->AngularDrag();
+        m_MadeLocks = Rigidbody->Locks();
     } else {
         Log::Error("CarControl on {0} has no RigidBody on its object; the car cannot move.",
                    Owner().Path());
@@ -90,6 +93,22 @@ void CarControl::OnCreate() {
     m_MaxFuel = 1.0f;
     m_HorsePower = Parameters::HorsePower;
     m_EngineSound = Owner().GetComponent<Engine::AudioSource>();
+}
+
+void CarControl::ResetToStart() {
+    if (Engine::RigidBody* body = Rigidbody.Get()) {
+        body->SetMass(Parameters::Mass);
+        body->SetDrag(m_MadeDrag);
+        body->SetAngularDrag(m_MadeAngularDrag);
+        body->SetLocks(m_MadeLocks);
+        body->SetVelocity(glm::vec3(0.0f));
+        body->SetAngularVelocity(glm::vec3(0.0f));
+        body->SetPosition(glm::vec3(0.0f));
+        body->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    } else {
+        GetTransform().SetPosition(glm::vec3(0.0f));
+        GetTransform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
 }
 
 UserData* CarControl::Record() const {

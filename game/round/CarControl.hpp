@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 
 #include "engine/assets/FieldCodec.hpp"
+#include "engine/physics/PhysicsTypes.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Object.hpp"
 #include "engine/scene/Task.hpp"
@@ -47,6 +48,10 @@ class CarControl : public Engine::Component {
 
     // Prepare a round from the player's levels and the car's configuration and start it.
     void StartRace();
+    // The car at rest on the start line, facing down the road, its body as the scene made it
+    // (a round changes its mass, drag and locks), so that the lobby after a round is the lobby
+    // of a fresh start.
+    void ResetToStart();
     // Operations the car's arrival animation calls through its events.
     void Sleep();
     void DisableCarAnimator();
@@ -131,6 +136,10 @@ class CarControl : public Engine::Component {
     float m_SecondAddForceTime = 0.0f;
     float m_JumpAddForceTime = 0.0f;
     float m_HorsePower = 0.0f;
+    // The body's settings as the scene made it.
+    float m_MadeDrag = 0.0f;
+    float m_MadeAngularDrag = 0.0f;
+    Engine::AxisLock m_MadeLocks = Engine::AxisLock::None;
     float m_N2OSystemPower = 0.0f;
     float m_N2OSystemDuration = 0.0f;
     glm::vec3 m_JumpPower{0.0f};

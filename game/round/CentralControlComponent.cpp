@@ -15,6 +15,7 @@
 #include "engine/crypto/Crypto.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -271,6 +272,17 @@ void CentralControlComponent::RoundStart() {
     m_NextRoundSeed.reset();
     Random::SetSeed(static_cast<std::int32_t>(m_RoundSeed));
     Engine::Random::Shared().SetSeed(m_RoundSeed);
+    // The round plays out alike however long the lobby ran before it, so that its replay, which
+    // starts from a fresh scene, plays it again exactly: the car settled in the lobby goes back
+    // to its exact start, the physics forgets its contact history and the fixed steps their
+    // phase.
+    if (Skarden::CarControl* control = CarControl.Get()) {
+        control->ResetToStart();
+    }
+    if (auto* physics = GetScene().GetSystem<Engine::PhysicsWorld>()) {
+        physics->Server().ForgetHistory();
+    }
+    GetScene().GetTime().RestartFixedStepPhase();
     if (auto* shake = Game::CameraShake()) {
         shake->SetEnabled(true);
     }
@@ -324,25 +336,16 @@ void CentralControlComponent::RoundEnd() {
             marker->SetBestScore(result.Score);
         }
         const PlayerInfo info{UserData.PlayerId, UserData.PlayerName, result.Score};
-        if (QuorvelFramework::Runtime::ServerComponent* server = Game::Server()) {
-            server->UploadData(info.ToJson());
-        }
         result.NewRecord = true;
+        if (QuorvelFramework::Runtime::ServerComponent* server = Game::Server()) {
+            server->UploadData(info.ToJson(), m_ReplaySource ? m_ReplaySource(result) : "");
+        }
     }
     UserData.CountGame();
     Game::Lobby()->ShowResultPanel(result.Score, result.NewRecord);
     PayScoreWithoutResultPanel(result.Score);
 
-    Engine::SceneObject& car = control->Owner();
-    if (Engine::RigidBody* body = control->Rigidbody.Get()) {
-        body->SetVelocity(glm::vec3(0.0f));
-        body->SetAngularVelocity(glm::vec3(0.0f));
-        body->SetPosition(glm::vec3(0.0f));
-        body->SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    } else {
-        car.GetTransform().SetPosition(glm::vec3(0.0f));
-        car.GetTransform().SetRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
-    }
+    control->ResetToStart();
     control->State = CarState::Wait;
     control->StopAllTasks();
     if (CarStateHudPart* carHud = Game::CarStateHudSlot().Find()) {

@@ -58,6 +58,11 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
         bool Lost = false;
     };
     void AddRoundEndListener(std::function<void(const RoundResult&)> listener);
+    // What a new best is uploaded with: the text of the ended round's replay (empty when
+    // there is none), asked for before the round-end listeners run.
+    void SetReplaySource(std::function<std::string(const RoundResult&)> source) {
+        m_ReplaySource = std::move(source);
+    }
 
     // Load the stored record, or create one on first launch. When the record cannot be used
     // without risking it (see PlayerRecord::Load), the game does not start: one error line
@@ -109,6 +114,7 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
     void PayScoreWithoutResultPanel(std::int64_t score);
 
     std::vector<std::function<void(const RoundResult&)>> m_RoundEndListeners;
+    std::function<std::string(const RoundResult&)> m_ReplaySource;
     std::string m_RecordRefused;
     int m_FlightListener = 0;
     bool m_InRound = false;

@@ -42,8 +42,15 @@ int main(int argc, char** argv) {
         auto store = SkardenServer::OpenStore(resolved.store);
         Engine::Log::Info("store " + store->Describe() + ", uploads in " +
                           resolved.uploadDir.string());
+        std::unique_ptr<SkardenServer::ReplayVerifier> verifier;
+        if (!resolved.verifyGame.empty()) {
+            verifier = std::make_unique<SkardenServer::ReplayVerifier>(resolved.verifyGame,
+                                                                       resolved.verifyLimits);
+            Engine::Log::Info("new bests are ranked only when their replay plays them, with " +
+                              resolved.verifyGame.string());
+        }
         SkardenServer::ServerHost host(std::move(store), resolved.idKey, resolved.uploadDir,
-                                       resolved.http);
+                                       resolved.http, std::move(verifier));
         host.Start(resolved.game, resolved.feedback);
         int received = 0;
         sigwait(&stopSignals, &received);

@@ -13,7 +13,7 @@ namespace SkardenServer {
 const char* const UsageText =
     "usage: skarden-server [--listen HOST:PORT] [--log-listen HOST:PORT]\n"
     "                      [--store sqlite:PATH | --store redis://HOST:PORT]\n"
-    "                      [--upload-dir DIR] [--id-key-file FILE]\n"
+    "                      [--upload-dir DIR] [--id-key-file FILE] [--verify]\n"
     "\n"
     "  --listen HOST:PORT      game server address (default 127.0.0.1:8080)\n"
     "  --log-listen HOST:PORT  feedback server address (default 127.0.0.1:8081)\n"
@@ -34,6 +34,15 @@ const char* const UsageText =
     "  --max-connections-per-address N\n"
     "                          connections open at once from one address (default 256)\n"
     "  --workers N             threads answering requests, per server (default 32)\n"
+    "\n"
+    "  a leaderboard that checks its bests:\n"
+    "  --verify                rank a new best only when the replay it carries plays its round\n"
+    "                          to its distance (replays of this server's game version only)\n"
+    "  --verify-game PATH      the game program that plays them (default: the one built\n"
+    "                          beside this server)\n"
+    "  --verify-workers N      replays played at once (default 2)\n"
+    "  --verify-timeout S      seconds one replay may play (default 60)\n"
+    "\n"
     "  --help                  show this text\n"
     "  --version               show the program's version\n"
     "\n"
@@ -119,6 +128,14 @@ ServerConfig ParseCommandLine(const std::vector<std::string>& arguments) {
             config.http.connectionsPerAddress = count(1'000'000);
         } else if (option == "--workers") {
             config.http.workers = count(1024);
+        } else if (option == "--verify") {
+            config.verify = true;
+        } else if (option == "--verify-game") {
+            config.verifyGame = nonEmpty(take());
+        } else if (option == "--verify-workers") {
+            config.verifyLimits.workers = count(256);
+        } else if (option == "--verify-timeout") {
+            config.verifyLimits.timeout = std::chrono::seconds(count(3600));
         } else if (option == "--listen") {
             config.game = address();
         } else if (option == "--log-listen") {
@@ -161,6 +178,12 @@ ResolvedConfig Resolve(const ServerConfig& config,
     resolved.uploadDir = config.uploadDir.empty() ? folder() / "uploads" : config.uploadDir;
     resolved.idKey = LoadIdKey(config.idKeyFile, folder);
     resolved.http = config.http;
+    if (config.verify) {
+        resolved.verifyGame = config.verifyGame.empty()
+                                  ? std::filesystem::path(SKARDEN_GAME_PROGRAM)
+                                  : config.verifyGame;
+    }
+    resolved.verifyLimits = config.verifyLimits;
     return resolved;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "server/core/ReplayVerifier.hpp"
 #include "server/core/ServerHost.hpp"
 
 namespace SkardenServer {
@@ -15,10 +16,13 @@ namespace SkardenServer {
 struct ServerConfig {
     ListenAddress game{"127.0.0.1", 8080};
     ListenAddress feedback{"127.0.0.1", 8081};
-    std::string store;                // "sqlite:PATH" or "redis://HOST:PORT"
-    std::filesystem::path uploadDir;  // where feedback uploads go
-    std::filesystem::path idKeyFile;  // the id key; see LoadIdKey
-    HttpLimits http;                  // both listeners' connection limits
+    std::string store;                 // "sqlite:PATH" or "redis://HOST:PORT"
+    std::filesystem::path uploadDir;   // where feedback uploads go
+    std::filesystem::path idKeyFile;   // the id key; see LoadIdKey
+    HttpLimits http;                   // both listeners' connection limits
+    bool verify = false;               // rank only bests whose replay plays to their distance
+    std::filesystem::path verifyGame;  // the game program that plays them
+    VerifyLimits verifyLimits;
     bool help = false;
     bool version = false;
 };
@@ -50,6 +54,9 @@ struct ResolvedConfig {
     std::filesystem::path uploadDir;
     std::string idKey;
     HttpLimits http;
+    // Empty: uploads are ranked without replaying them.
+    std::filesystem::path verifyGame;
+    VerifyLimits verifyLimits;
 };
 
 // Fill in the defaults ("sqlite:DATA/server.sqlite", "DATA/uploads", the id key of LoadIdKey);

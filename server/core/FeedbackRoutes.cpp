@@ -13,7 +13,7 @@ namespace {
 Reply UploadLog(const UploadFolder& uploads, const FormReader& reader) {
     UploadFolder::Pending pending(uploads.Root());
     const Form form = reader.Read(
-        {{"Player", "VersionCode", "Feedback"}, FeedbackFormLimits, pending.FilesFolder()});
+        {{"Player", "VersionCode", "Feedback"}, FeedbackFormLimits, pending.FilesFolder(), {}});
     const std::string& player = form.Required("Player");
     if (std::string_view reason = CheckPlayerId(player); !reason.empty()) {
         throw RequestError(400, "field \"Player\": " + std::string(reason));

@@ -73,8 +73,8 @@ class FormBuilder {
 
     void AddField(std::string name, std::string value) {
         CheckFieldName(name);
-        if (value.size() > m_Rules.limits.maxField) {
-            throw TooLarge("field " + Quoted(name), m_Rules.limits.maxField);
+        if (const std::size_t limit = m_Rules.FieldLimit(name); value.size() > limit) {
+            throw TooLarge("field " + Quoted(name), limit);
         }
         if (!IsValidUtf8(value)) {
             throw RequestError(400, "field " + Quoted(name) + " is not valid UTF-8");
@@ -162,8 +162,9 @@ class MultipartState {
         return Guard([&] {
             const FormLimits& limits = m_Builder.Rules().limits;
             if (m_InField) {
-                if (m_FieldValue.size() + size > limits.maxField) {
-                    throw TooLarge("field " + Quoted(m_FieldName), limits.maxField);
+                if (const std::size_t limit = m_Builder.Rules().FieldLimit(m_FieldName);
+                    m_FieldValue.size() + size > limit) {
+                    throw TooLarge("field " + Quoted(m_FieldName), limit);
                 }
                 m_FieldValue.append(data, size);
                 return;

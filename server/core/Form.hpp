@@ -28,6 +28,13 @@ struct FormRules {
     std::vector<std::string> fields;  // the text fields accepted; any other is refused
     FormLimits limits;
     std::filesystem::path fileFolder;  // where file parts are written; empty: none accepted
+    // Fields allowed another size than limits.maxField.
+    std::map<std::string, std::size_t, std::less<>> fieldLimits;
+
+    std::size_t FieldLimit(std::string_view name) const {
+        const auto found = fieldLimits.find(name);
+        return found != fieldLimits.end() ? found->second : limits.maxField;
+    }
 };
 
 struct FormFile {

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/crypto/Crypto.hpp"
 #include "server/core/RequestError.hpp"
 #include "server/core/TextRules.hpp"
 
@@ -20,7 +21,7 @@ constexpr std::array<std::string_view, 7> PlatformNames = {
     "None", "IOS", "AndroidDomestic", "Vivo", "Oppo", "AndroidForeign", "Mi"};
 
 FormRules Rules(std::vector<std::string> fields) {
-    return {std::move(fields), GameFormLimits, {}};
+    return {std::move(fields), GameFormLimits, {}, {}};
 }
 
 const std::string& PlayerId(const Form& form, std::string_view field) {
@@ -96,8 +97,11 @@ Reply Session(Store& store, const FormReader& reader, SessionEvent event) {
     return {};
 }
 
-Reply UploadData(Store& store, const FormReader& reader) {
-    const Form form = reader.Read(Rules({"uploadData", "versionCode"}));
+Reply UploadData(Store& store, ReplayVerifier* verifier, const FormReader& reader) {
+    const Form form = reader.Read({{"uploadData", "versionCode", "replay"},
+                                   UploadFormLimits,
+                                   {},
+                                   {{"replay", MaxReplayField}}});
     const nlohmann::json record = nlohmann::json::parse(form.Required("uploadData"), nullptr,
                                                         /*allow_exceptions=*/false);
     if (record.is_discarded()) {
@@ -118,7 +122,24 @@ Reply UploadData(Store& store, const FormReader& reader) {
     if (distance == record.end()) {
         throw RequestError(400, "uploadData has no member \"Distance\"");
     }
-    store.SubmitBest(id, name, Distance(*distance));
+    const std::int64_t best = Distance(*distance);
+    if (verifier != nullptr) {
+        const std::string* replay = form.Find("replay");
+        if (replay == nullptr) {
+            throw RequestError(422, "an upload without its replay is not ranked here");
+        }
+        std::string text;
+        try {
+            const Engine::Crypto::Bytes bytes = Engine::Crypto::Base64Decode(*replay);
+            text.assign(bytes.begin(), bytes.end());
+        } catch (const Engine::Crypto::CryptoError&) {
+            throw RequestError(400, "replay is not Base64");
+        }
+        if (std::string reason = verifier->Verify(text, best); !reason.empty()) {
+            throw RequestError(422, reason);
+        }
+    }
+    store.SubmitBest(id, name, best);
     return {};
 }
 
@@ -171,7 +192,7 @@ Reply ModifyName(Store& store, const FormReader& reader) {
 
 }  // namespace
 
-std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher) {
+std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher, ReplayVerifier* verifier) {
     Store* s = &store;
     const IdHasher* h = &hasher;
     return {
@@ -179,7 +200,8 @@ std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher) {
          [s](const FormReader& reader) { return Session(*s, reader, SessionEvent::LogIn); }},
         {"POST", "/logOut",
          [s](const FormReader& reader) { return Session(*s, reader, SessionEvent::LogOut); }},
-        {"POST", "/uploadData", [s](const FormReader& reader) { return UploadData(*s, reader); }},
+        {"POST", "/uploadData",
+         [s, verifier](const FormReader& reader) { return UploadData(*s, verifier, reader); }},
         {"POST", "/getRankInfo",
          [s, h](const FormReader& reader) { return GetRankInfo(*s, *h, reader); }},
         {"POST", "/getDetailInfo",

@@ -6,6 +6,7 @@
 
 #include "server/core/HttpListener.hpp"
 #include "server/core/IdHasher.hpp"
+#include "server/core/ReplayVerifier.hpp"
 #include "server/core/Store.hpp"
 #include "server/core/UploadFolder.hpp"
 
@@ -15,9 +16,11 @@ namespace SkardenServer {
 // threads, sharing nothing but the log and the connection limits.
 class ServerHost {
   public:
-    // Throws std::runtime_error when the upload folder cannot be made.
+    // Throws std::runtime_error when the upload folder cannot be made. With a verifier, the
+    // game server ranks only uploads whose replay it has played.
     ServerHost(std::unique_ptr<Store> store, std::string idKey,
-               const std::filesystem::path& uploadFolder, const HttpLimits& limits = {});
+               const std::filesystem::path& uploadFolder, const HttpLimits& limits = {},
+               std::unique_ptr<ReplayVerifier> verifier = nullptr);
     // Stops both servers.
     ~ServerHost();
     ServerHost(const ServerHost&) = delete;
@@ -39,6 +42,7 @@ class ServerHost {
     std::unique_ptr<Store> m_Store;
     IdHasher m_Hasher;
     UploadFolder m_Uploads;
+    std::unique_ptr<ReplayVerifier> m_Verifier;
     std::unique_ptr<HttpListener> m_Game;
     std::unique_ptr<HttpListener> m_Feedback;
 };

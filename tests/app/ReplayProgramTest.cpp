@@ -113,7 +113,11 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndLevels, ReplayOfARound,
                          testing::Values(Played{"--autoplay 1 --seed 1"},
                                          Played{"--autoplay 1 --seed 42"},
                                          Played{"--autoplay 1 --seed 7 --taps perfect"},
-                                         Played{"--autoplay 1 --seed 9 --taps late --hold 1"}));
+                                         Played{"--autoplay 1 --seed 9 --taps late --hold 1"},
+                                         // Later rounds of a run start from a lobby that
+                                         // earlier rounds, purchases included, went through.
+                                         Played{"--autoplay 4 --seed 3"},
+                                         Played{"--autoplay 3 --seed 12 --no-upgrades"}));
 
 struct Damage {
     const char* name;

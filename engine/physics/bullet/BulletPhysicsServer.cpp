@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <tuple>
+#include <unordered_map>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -71,6 +72,17 @@ struct BulletBody {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> body;
 };
+
+// Where a body is and what it is, for an order that does not depend on its history.
+auto PlaceKey(const BulletBody& record) {
+    const btTransform& pose = record.body->getWorldTransform();
+    const btVector3& at = pose.getOrigin();
+    const btQuaternion turn = pose.getRotation();
+    const glm::vec3 size = record.shapes.empty() ? glm::vec3(0.0f) : record.shapes[0].halfExtents;
+    return std::make_tuple(static_cast<int>(record.type), at.x(), at.y(), at.z(), turn.x(),
+                           turn.y(), turn.z(), turn.w(), size.x, size.y, size.z,
+                           record.shapes.size(), record.mass);
+}
 
 // A touching pair, lower serial first.
 struct Touch {
@@ -142,6 +154,52 @@ class BulletPhysicsServer final : public PhysicsServer {
     }
 
     const std::vector<PhysicsEvent>& Events() const override { return m_Events; }
+
+    void ForgetHistory() override {
+        std::vector<BulletBody*> present;
+        m_Bodies.ForEach([&](BodyHandle, BulletBody& record) {
+            m_World.removeRigidBody(record.body.get());
+            present.push_back(&record);
+        });
+        // With no proxy left the broad phase starts over: empty tree, pair ids from zero.
+        m_Broadphase.resetPool(&m_Dispatcher);
+        m_Solver.reset();
+        std::stable_sort(
+            present.begin(), present.end(),
+            [](const BulletBody* x, const BulletBody* y) { return PlaceKey(*x) < PlaceKey(*y); });
+        // New serials in the same order, so that events are reported alike too.
+        std::unordered_map<std::uint64_t, std::uint64_t> serials;
+        for (BulletBody* record : present) {
+            const std::uint64_t serial = ++m_Serial;
+            serials.emplace(record->serial, serial);
+            record->serial = serial;
+            if (record->type == BodyType::Dynamic) {
+                // Asleep or not depends on how long a body has rested; awake it is the same.
+                record->body->forceActivationState(ACTIVE_TAG);
+                record->body->setDeactivationTime(0.0f);
+            }
+            AddToWorld(*record);
+        }
+        auto renumber = [&](Touch& touch) {
+            touch.serialA = serials.at(touch.serialA);
+            touch.serialB = serials.at(touch.serialB);
+            if (touch.serialB < touch.serialA) {
+                std::swap(touch.serialA, touch.serialB);
+                std::swap(touch.a, touch.b);
+            }
+        };
+        for (Touch& touch : m_Touching) {
+            renumber(touch);
+        }
+        std::sort(m_Touching.begin(), m_Touching.end(),
+                  [](const Touch& x, const Touch& y) { return x.Key() < y.Key(); });
+        // Pairs broken by BodyDestroy name a body that is gone; their serials stay as they were.
+        for (auto& [touch, event] : m_Pending) {
+            if (serials.count(touch.serialA) != 0 && serials.count(touch.serialB) != 0) {
+                renumber(touch);
+            }
+        }
+    }
 
     // ---- Bodies ----
 

@@ -26,6 +26,7 @@ class NullPhysicsServer final : public PhysicsServer {
     void SetGravity(const glm::vec3& gravity) override { m_Gravity = gravity; }
     glm::vec3 Gravity() const override { return m_Gravity; }
     void Step(float) override {}
+    void ForgetHistory() override {}
     const std::vector<PhysicsEvent>& Events() const override { return m_NoEvents; }
 
     BodyHandle BodyCreate(const BodyDesc& desc) override {
