@@ -19,8 +19,6 @@ run_tests() {
 bash "$here/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release -DSKARDEN_WERROR=ON
 run_tests build 300
 
-bash "$here/scripts/build.sh" build-asan -DSKARDEN_SANITIZE=ON -DSKARDEN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
-  -DSKARDEN_WERROR=ON
 # The sanitizer's own record of dynamic thread-local blocks (kept by intercepting
 # __tls_get_addr) goes wrong for Mesa's driver, and the leak check at exit then crashes reading
 # a bogus range ("Tracer caught signal 11"), most often on 2 cores. Those blocks are ordinary
@@ -30,5 +28,8 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0
 export UBSAN_OPTIONS=print_stacktrace=1
 # Leaks inside system graphics and sound drivers are theirs, not ours.
 export LSAN_OPTIONS=suppressions=$here/tests/support/lsan.supp:print_suppressions=0
+# Set before the build, since the build runs its own tools (sounds, sprite sheets) too.
+bash "$here/scripts/build.sh" build-asan -DSKARDEN_SANITIZE=ON -DSKARDEN_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug \
+  -DSKARDEN_WERROR=ON
 run_tests build-asan 600
 echo "test.sh: all tests passed in $(( $(date +%s) - start )) s"
