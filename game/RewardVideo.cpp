@@ -19,11 +19,10 @@ bool OfferRewardVideo(std::function<void()> grant) {
         });
         return true;
     }
-    static constexpr std::string_view kNotReady = "广告还没准备好，请稍后";
     if (QuorvelFramework::Runtime::ToastPart* toast = Game::ToastSlot().Find()) {
         QuorvelFramework::Runtime::LocalizationPart* localization = Game::LocalizationSlot().Find();
-        toast->MakeText(localization != nullptr ? localization->GetScriptString(kNotReady)
-                                                : std::string(kNotReady));
+        toast->MakeText(localization != nullptr ? localization->GetScriptString(RewardVideoNotReady)
+                                                : std::string(RewardVideoNotReady));
     }
     ads->LoadRewardVideo();
     return false;

@@ -117,8 +117,9 @@ void SimulatedAdNetwork::Run() {
             continue;
         }
         const auto first = m_Events.begin();
-        if (first->first > Clock::now()) {
-            m_Wake.wait_until(lock, first->first);
+        // A copy: the wait reads it again on waking, when a clear may have freed the event.
+        if (const Clock::time_point due = first->first; due > Clock::now()) {
+            m_Wake.wait_until(lock, due);
             continue;
         }
         std::function<void()> event = std::move(first->second);

@@ -14,6 +14,7 @@
 #include "framework/network/ServerComponent.hpp"
 #include "game/ConstantColor.hpp"
 #include "game/Game.hpp"
+#include "game/RewardVideo.hpp"
 #include "game/lobby/LeaderBoardInfo.hpp"
 #include "game/round/CentralControlComponent.hpp"
 #include "game/screens/ScreenTexts.hpp"
@@ -286,20 +287,12 @@ void LeaderBoard::PaidRename() {
         ModifyName();
         return;
     }
-    QuorvelFramework::Runtime::AdsPart* ads = Game::Ads();
-    if (!ads->IsRewardVideoReady()) {
-        ScreenTexts::Toast(ScreenTexts::AdNotReady);
-        ads->LoadRewardVideo();
-        return;
-    }
     const Engine::Ref<LeaderBoard> self(this);
-    ads->ShowRewardVideo([self](bool completed) {
-        LeaderBoard* board = self.Get();
-        if (board == nullptr || !completed) {
-            return;
+    OfferRewardVideo([self] {
+        if (LeaderBoard* board = self.Get()) {
+            board->m_RenamePaid = true;
+            board->ModifyName();
         }
-        board->m_RenamePaid = true;
-        board->ModifyName();
     });
 }
 

@@ -11,7 +11,6 @@ inline constexpr std::string_view NameEmpty = "昵称不能为空";
 inline constexpr std::string_view NameTooLong = "昵称太长";
 inline constexpr std::string_view RenameDone = "修改昵称成功";
 inline constexpr std::string_view RenameFailed = "修改昵称失败，请稍后再试";
-inline constexpr std::string_view AdNotReady = "广告还没准备好，请稍后";
 
 // The source text in the interface language (as written without localization).
 std::string Localized(std::string_view source);

@@ -10,6 +10,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/ConstantColor.hpp"
+#include "game/RewardVideo.hpp"
 #include "game/screens/LeaderBoard.hpp"
 #include "game/screens/ScreenTexts.hpp"
 #include "server/core/ServerHost.hpp"
@@ -193,7 +194,7 @@ TEST_F(LeaderBoardTest, TheFirstRenameIsFreeAndTheNextNeedsAVideo) {
     Click(Find("Window/Rename"));
     EXPECT_TRUE(Find("ModifyPanel/Background/Save/Ad")->ActiveSelf());
     Rename("Ace");
-    EXPECT_TRUE(Toasted(Texts::Localized(Texts::AdNotReady)));
+    EXPECT_TRUE(Toasted(Texts::Localized(Skarden::RewardVideoNotReady)));
     EXPECT_EQ(central->UserData.PlayerName, "六个汉字名字");
     EXPECT_EQ(host->GetStore().Find(player)->name, "六个汉字名字");
 
