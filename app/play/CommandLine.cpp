@@ -1,5 +1,7 @@
 #include "app/play/CommandLine.hpp"
 
+#include "engine/core/FloatText.hpp"
+
 #include <cctype>
 #include <charconv>
 #include <fstream>
@@ -13,6 +15,10 @@ bool ParseNumber(const std::string& text, T& out) {
     const char* end = text.data() + text.size();
     auto [pointer, code] = std::from_chars(text.data(), end, out);
     return code == std::errc() && pointer == end;
+}
+
+bool ParseNumber(const std::string& text, float& out) {
+    return Engine::FloatText::Parse(text, out);
 }
 
 }  // namespace

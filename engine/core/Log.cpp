@@ -1,6 +1,6 @@
 #include "engine/core/Log.hpp"
 
-#include <execinfo.h>
+#include "engine/core/Backtrace.hpp"
 
 #include <atomic>
 #include <cstdio>
@@ -30,23 +30,6 @@ struct LogState {
 LogState& State() {
     static LogState state;
     return state;
-}
-
-std::string StackTrace() {
-    void* frames[32];
-    int count = backtrace(frames, 32);
-    char** symbols = backtrace_symbols(frames, count);
-    std::string trace;
-    if (symbols == nullptr) {
-        return trace;
-    }
-    // Skip this function and Log::Write.
-    for (int i = 2; i < count; ++i) {
-        trace += symbols[i];
-        trace += '\n';
-    }
-    std::free(symbols);
-    return trace;
 }
 
 }  // namespace
@@ -79,7 +62,7 @@ void Log::Write(LogType type, std::string_view message) {
     }
     const bool severe =
         type == LogType::Error || type == LogType::Assert || type == LogType::Exception;
-    std::string trace = severe && !listeners->empty() ? StackTrace() : std::string();
+    std::string trace = severe && !listeners->empty() ? Backtrace(1) : std::string();
     if (state.standardError.load(std::memory_order_relaxed)) {
         std::fprintf(stderr, "[%s] %.*s\n", LogTypeName(type), static_cast<int>(message.size()),
                      message.data());

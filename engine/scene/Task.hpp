@@ -1,9 +1,10 @@
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+
+#include "engine/core/Coroutine.hpp"
 
 namespace Engine {
 
@@ -21,14 +22,14 @@ class Task {
         std::exception_ptr failure;
 
         Task get_return_object() {
-            return Task(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Task(Coroutine::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        Coroutine::suspend_always initial_suspend() noexcept { return {}; }
+        Coroutine::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { failure = std::current_exception(); }
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = Coroutine::coroutine_handle<promise_type>;
 
     Task() = default;
     explicit Task(Handle handle) : m_Handle(handle) {}

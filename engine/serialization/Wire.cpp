@@ -1,6 +1,6 @@
 #include "engine/serialization/Wire.hpp"
 
-#include <bit>
+#include "engine/core/BitCast.hpp"
 
 namespace Engine::Nrbf::Wire {
 
@@ -101,9 +101,9 @@ PrimitiveValue DecodeFixed(PrimitiveType type, const std::uint8_t* bytes) {
         case PrimitiveType::DateTime:
             return PrimitiveValue::DateTime(raw);
         case PrimitiveType::Single:
-            return PrimitiveValue::Single(std::bit_cast<float>(static_cast<std::uint32_t>(raw)));
+            return PrimitiveValue::Single(BitCast<float>(static_cast<std::uint32_t>(raw)));
         case PrimitiveType::Double:
-            return PrimitiveValue::Double(std::bit_cast<double>(raw));
+            return PrimitiveValue::Double(BitCast<double>(raw));
         case PrimitiveType::Char:
         case PrimitiveType::Decimal:
         case PrimitiveType::Null:
@@ -135,10 +135,10 @@ void EncodeFixed(const PrimitiveValue& value, std::uint8_t* bytes) {
             raw = value.AsUnsigned();
             break;
         case PrimitiveType::Single:
-            raw = std::bit_cast<std::uint32_t>(static_cast<float>(value.AsReal()));
+            raw = BitCast<std::uint32_t>(static_cast<float>(value.AsReal()));
             break;
         case PrimitiveType::Double:
-            raw = std::bit_cast<std::uint64_t>(value.AsReal());
+            raw = BitCast<std::uint64_t>(value.AsReal());
             break;
         case PrimitiveType::Char:
         case PrimitiveType::Decimal:

@@ -1,5 +1,7 @@
 #include "framework/core/UtilityNumberFormat.hpp"
 
+#include "engine/core/FloatText.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -58,11 +60,7 @@ Decimal FromDouble(double value) {
         ++scale;
     }
     int fractionDigits = scale < 0 ? -scale : 0;
-    // A double has at most 309 integer digits.
-    std::string text(static_cast<std::size_t>(fractionDigits) + 320, '\0');
-    auto result = std::to_chars(text.data(), text.data() + text.size(), magnitude,
-                                std::chars_format::fixed, fractionDigits);
-    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+    std::string text = Engine::FloatText::Fixed(magnitude, fractionDigits);
     std::size_t point = text.find('.');
     number.integer = text.substr(0, point);
     if (point != std::string::npos) {
@@ -299,12 +297,9 @@ std::string Shortest(double value, bool single) {
     if (value == 0.0) {
         return "0";
     }
-    char buffer[64];
-    auto result = single ? std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value),
-                                         std::chars_format::scientific)
-                         : std::to_chars(buffer, buffer + sizeof buffer, value,
-                                         std::chars_format::scientific);
-    std::string_view text(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    const std::string printed = single ? Engine::FloatText::Shortest(static_cast<float>(value))
+                                       : Engine::FloatText::Shortest(value);
+    std::string_view text(printed);
     bool negative = text.front() == '-';
     if (negative) {
         text.remove_prefix(1);

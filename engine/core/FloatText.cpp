@@ -1,0 +1,155 @@
+#include "engine/core/FloatText.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <version>
+
+// The standard library's own conversions where it has them; otherwise the C library's, which
+// are exact too (printf rounds the exact binary value; strtod reads correctly rounded), with
+// the shortest form found by asking for one digit more until the text reads back.
+// SKARDEN_FLOAT_TEXT_PRINTF picks the second form anywhere, so it is tested beside the first.
+#if defined(__cpp_lib_to_chars) && !defined(SKARDEN_FLOAT_TEXT_PRINTF)
+#define SKARDEN_FLOAT_TEXT_CHARCONV 1
+#else
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#endif
+
+namespace Engine::FloatText {
+
+#if defined(SKARDEN_FLOAT_TEXT_CHARCONV)
+
+namespace {
+
+template <class T>
+std::string ShortestOf(T value) {
+    char buffer[64];
+    auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    return std::string(buffer, result.ptr);
+}
+
+template <class T>
+bool ParseAs(std::string_view text, T& out) {
+    T value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::string Fixed(double value, int fractionDigits) {
+    // A double has at most 309 integer digits.
+    std::string text(static_cast<std::size_t>(fractionDigits) + 320, '\0');
+    auto result = std::to_chars(text.data(), text.data() + text.size(), value,
+                                std::chars_format::fixed, fractionDigits);
+    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
+    return text;
+}
+
+#else
+
+namespace {
+
+enum class Form { Fixed, Scientific };
+
+int Print(char* buffer, std::size_t size, Form form, int precision, double value) {
+    return form == Form::Fixed ? std::snprintf(buffer, size, "%.*f", precision, value)
+                               : std::snprintf(buffer, size, "%.*e", precision, value);
+}
+
+std::string Printed(Form form, int precision, double value) {
+    const int size = Print(nullptr, 0, form, precision, value);
+    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    Print(text.data(), text.size(), form, precision, value);
+    text.resize(static_cast<std::size_t>(size));
+    return text;
+}
+
+std::string NonFinite(double value) {
+    if (std::isnan(value)) {
+        return std::signbit(value) ? "-nan" : "nan";
+    }
+    return value < 0 ? "-inf" : "inf";
+}
+
+double ReadBack(const std::string& text, double) {
+    return std::strtod(text.c_str(), nullptr);
+}
+float ReadBack(const std::string& text, float) {
+    return std::strtof(text.c_str(), nullptr);
+}
+
+template <class T>
+std::string ShortestOf(T value) {
+    if (!std::isfinite(value)) {
+        return NonFinite(static_cast<double>(value));
+    }
+    std::string text;
+    for (int digits = 0; digits < 20; ++digits) {
+        text = Printed(Form::Scientific, digits, static_cast<double>(value));
+        if (ReadBack(text, value) == value) {
+            break;
+        }
+    }
+    return text;
+}
+
+double Read(const char* text, char** end, double) {
+    return std::strtod(text, end);
+}
+float Read(const char* text, char** end, float) {
+    return std::strtof(text, end);
+}
+
+template <class T>
+bool ParseAs(std::string_view text, T& out) {
+    // The C reader also takes blanks, a '+' and hexadecimal; the standard form does not.
+    if (text.empty() || text.front() == '+' || text.find_first_of(" \t\n\v\f\rxX") != text.npos) {
+        return false;
+    }
+    const std::string copy(text);
+    char* end = nullptr;
+    errno = 0;
+    T value = Read(copy.c_str(), &end, T{});
+    if (end != copy.c_str() + copy.size()) {
+        return false;
+    }
+    if (errno == ERANGE && (std::isinf(value) || value == T{0})) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+}  // namespace
+
+std::string Fixed(double value, int fractionDigits) {
+    if (!std::isfinite(value)) {
+        return NonFinite(value);
+    }
+    return Printed(Form::Fixed, fractionDigits, value);
+}
+
+#endif
+
+std::string Shortest(double value) {
+    return ShortestOf(value);
+}
+std::string Shortest(float value) {
+    return ShortestOf(value);
+}
+
+bool Parse(std::string_view text, float& out) {
+    return ParseAs(text, out);
+}
+bool Parse(std::string_view text, double& out) {
+    return ParseAs(text, out);
+}
+
+}  // namespace Engine::FloatText

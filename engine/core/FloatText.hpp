@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Floating-point numbers to and from text, independent of the locale and the same on every
+// standard library (the browser build's has no floating-point <charconv>).
+namespace Engine::FloatText {
+
+// Exactly `fractionDigits` digits after the point, the exact value correctly rounded
+// (fractionDigits 0: no point).
+std::string Fixed(double value, int fractionDigits);
+
+// The shortest digits that read back as the same value, in scientific form: "1.25e+01",
+// "-5e-324". Infinities and NaN as "inf", "-inf", "nan".
+std::string Shortest(double value);
+std::string Shortest(float value);
+
+// The whole text as a number ("12", "-0.5", "1e3", "inf"); false, with `out` untouched, for
+// anything else: blanks, a leading '+', hexadecimal, trailing characters, out of range.
+bool Parse(std::string_view text, float& out);
+bool Parse(std::string_view text, double& out);
+
+}  // namespace Engine::FloatText
