@@ -1,7 +1,47 @@
 // The parts of the crypto interface that do not depend on the backend library.
 #include "engine/crypto/Crypto.hpp"
 
+#include "engine/crypto/Base64Text.hpp"
+
 namespace Engine::Crypto {
+
+namespace {
+
+bool IsBase64Space(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+bool IsBase64Digit(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/';
+}
+
+}  // namespace
+
+std::string CompactBase64(std::string_view text, std::size_t& padding) {
+    std::string compact;
+    compact.reserve(text.size());
+    padding = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (IsBase64Space(c)) {
+            continue;
+        }
+        if (c == '=') {
+            ++padding;
+        } else if (!IsBase64Digit(c) || padding > 0) {
+            throw CryptoError("Base64 decoding: invalid character at position " +
+                              std::to_string(i));
+        }
+        compact += c;
+    }
+    if (compact.size() % 4 != 0 || padding > 2) {
+        throw CryptoError("Base64 decoding: " + std::to_string(compact.size()) +
+                          " characters with " + std::to_string(padding) +
+                          " of padding is not a whole number of groups of four");
+    }
+    return compact;
+}
 
 std::string ToText(std::span<const std::uint8_t> bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};

@@ -10,7 +10,7 @@ HttpClient& HttpClient::Of(Scene& scene) {
     return client != nullptr ? *client : scene.AddSystem<HttpClient>();
 }
 
-HttpClient::HttpClient(HttpSettings settings) : HttpClient(CreateCurlTransport(), settings) {}
+HttpClient::HttpClient(HttpSettings settings) : HttpClient(CreateNetworkTransport(), settings) {}
 
 HttpClient::HttpClient(std::unique_ptr<HttpTransport> transport, HttpSettings settings)
     : m_Transport(std::move(transport)), m_Settings(settings) {}

@@ -34,10 +34,15 @@ class HttpTransport {
     virtual std::vector<std::pair<HttpTransferId, HttpResponse>> Poll() = 0;
 };
 
-// The libcurl transport (multi interface).
+// The libcurl transport (multi interface): desktops.
 std::unique_ptr<HttpTransport> CreateCurlTransport();
-// A transport by name: "curl", or "null" (no network: every request fails at once). An unknown
-// name is an error line and the null transport.
+// The browser's fetch: the web build, which has no libcurl.
+std::unique_ptr<HttpTransport> CreateFetchTransport();
+// The network transport of the platform the game was built for: curl or fetch.
+std::unique_ptr<HttpTransport> CreateNetworkTransport();
+// A transport by name: "curl" or "fetch" (either one means the platform's network transport,
+// so one configuration serves both builds), or "null" (no network: every request fails at
+// once). An unknown name is an error line and the null transport.
 std::unique_ptr<HttpTransport> CreateHttpTransport(std::string_view name);
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #include "engine/platform/Files.hpp"
 
+#include "engine/platform/Persist.hpp"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -112,6 +114,7 @@ std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
         ::fsync(folderDescriptor);
         ::close(folderDescriptor);
     }
+    Persist();
     return std::nullopt;
 }
 
@@ -177,6 +180,7 @@ std::optional<std::filesystem::path> SetAside(const std::filesystem::path& file)
     if (error) {
         return std::nullopt;
     }
+    Persist();
     return aside;
 }
 

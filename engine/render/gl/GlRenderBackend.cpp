@@ -1,7 +1,5 @@
 #include "engine/render/gl/GlRenderBackend.hpp"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -15,6 +13,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/render/Light.hpp"
+#include "engine/render/gl/GlApi.hpp"
 #include "engine/render/gl/GlShaders.hpp"
 
 namespace Engine {
@@ -225,30 +224,19 @@ std::string GlString(GLenum name) {
 }
 
 bool GlRenderBackend::Initialise(const GlRenderOptions& options, std::string& error) {
-    glewExperimental = GL_TRUE;
-    GLenum status = glewInit();
-    // Without a GLX display (an EGL or offscreen context) GLEW reports an error although the
-    // functions it loaded work; the version check below is what decides.
-    if (status != GLEW_OK && status != GLEW_ERROR_NO_GLX_DISPLAY) {
-        error = std::string("cannot load the OpenGL functions: ") +
-                reinterpret_cast<const char*>(glewGetErrorString(status));
-        return false;
-    }
-    if (glCreateShader == nullptr || glDrawElementsInstanced == nullptr) {
-        error = "cannot load the OpenGL functions: no OpenGL context is current";
+    if (!GlApi::LoadFunctions(error)) {
         return false;
     }
     m_Loaded = true;
-    // GLEW's probing in a core context leaves an error behind.
-    while (glGetError() != GL_NO_ERROR) {
-    }
     GLint major = 0;
     GLint minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3)) {
-        error = "OpenGL 3.3 is needed, but the driver offers " + GlString(GL_VERSION) + " (" +
-                GlString(GL_RENDERER) + ")";
+    const GlContextVersion needed = kGlContextVersion;
+    if (major < needed.major || (major == needed.major && minor < needed.minor)) {
+        error = std::string(needed.es ? "OpenGL ES " : "OpenGL ") + std::to_string(needed.major) +
+                "." + std::to_string(needed.minor) + " is needed, but the driver offers " +
+                GlString(GL_VERSION) + " (" + GlString(GL_RENDERER) + ")";
         return false;
     }
     const std::string preamble = GlShaders::Preamble(options.dialect);
@@ -453,7 +441,10 @@ void GlRenderBackend::PrepareSceneTarget(const RenderQuality& quality) {
                          " samples); drawing it directly");
         }
     }
-    const bool resolve = m_Scene.framebuffer != 0 && samples > 0 && size != m_Size;
+    // OpenGL ES resolves samples only into a buffer of the same format, which the window's
+    // own need not have: there, always resolve first.
+    const bool resolve =
+        m_Scene.framebuffer != 0 && samples > 0 && (size != m_Size || kGlContextVersion.es);
     if (!resolve) {
         Release(m_Resolve);
     } else if (m_Resolve.framebuffer == 0 || m_Resolve.size != size) {

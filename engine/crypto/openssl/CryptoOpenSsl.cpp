@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/crypto/Base64Text.hpp"
 #include "engine/crypto/Crypto.hpp"
 
 namespace Engine::Crypto {
@@ -65,15 +66,6 @@ Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> input,
     return output;
 }
 
-bool IsBase64Space(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
-bool IsBase64Digit(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-           c == '/';
-}
-
 }  // namespace
 
 Bytes AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> key) {
@@ -102,27 +94,8 @@ std::string Base64Encode(std::span<const std::uint8_t> data) {
 }
 
 Bytes Base64Decode(std::string_view text) {
-    std::string compact;
-    compact.reserve(text.size());
     std::size_t padding = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (IsBase64Space(c)) {
-            continue;
-        }
-        if (c == '=') {
-            ++padding;
-        } else if (!IsBase64Digit(c) || padding > 0) {
-            throw CryptoError("Base64 decoding: invalid character at position " +
-                              std::to_string(i));
-        }
-        compact += c;
-    }
-    if (compact.size() % 4 != 0 || padding > 2) {
-        throw CryptoError("Base64 decoding: " + std::to_string(compact.size()) +
-                          " characters with " + std::to_string(padding) +
-                          " of padding is not a whole number of groups of four");
-    }
+    const std::string compact = CompactBase64(text, padding);
     if (compact.empty()) {
         return {};
     }
