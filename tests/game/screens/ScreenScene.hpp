@@ -1,9 +1,11 @@
 #pragma once
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -106,15 +108,22 @@ class ScreenScene : public ::testing::Test {
 
     void Frame() { session->App().Step(kStep); }
     // Run frames until the condition holds; false when it did not within `seconds` of game
-    // time (requests on loopback answer within a few frames).
+    // time and a real-time bound as well. Frames run far faster than real time, so a wait for
+    // an answer over the network is bounded by the clock (a loaded machine answers late), and
+    // past the game-time budget each frame leaves the processor to the server a moment.
     bool RunUntil(const std::function<bool()>& condition, float seconds = 10.0f) {
-        for (int i = 0; i < static_cast<int>(seconds / kStep); ++i) {
-            if (condition()) {
-                return true;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        for (int i = 0; !condition(); ++i) {
+            const bool late = i >= static_cast<int>(seconds / kStep);
+            if (late && std::chrono::steady_clock::now() >= deadline) {
+                return false;
+            }
+            if (late) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
             Frame();
         }
-        return condition();
+        return true;
     }
     // Let every request on its way finish and its completion run.
     void Settle() {
