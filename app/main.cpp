@@ -218,7 +218,7 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
         Skarden::AutoPlayer::ParseTapStyle(line.taps).value_or(Skarden::TapStyle::Random);
     options.holdSeconds = line.holdSeconds;
     options.seed = line.seed.value_or(0);
-    options.buyUpgrades = line.buyUpgrades;
+    options.buy = Skarden::AutoPlayer::ParseBuyChoice(line.buy).value_or(options.buy);
     Skarden::AutoPlayer player(options, [](const std::string& text) {
         std::fputs((text + "\n").c_str(), stdout);
         std::fflush(stdout);

@@ -123,6 +123,8 @@ class Game final : public Engine::Component {
     static const GameSlot<HudPart>& HudSlot() { return s_HUD; }
     static const GameSlot<CarStateHudPart>& CarStateHudSlot() { return s_CarStateHud; }
     static const GameSlot<BestScorePart>& BestScoreSlot() { return s_BestScore; }
+    // The lobby, for panels that also work outside it.
+    static const GameSlot<LobbyPart>& LobbySlot() { return s_Lobby; }
 
     // The distribution channel of this run: None until the start sequence decides it.
     static ::Skarden::MarketPlatform MarketPlatform() { return s_MarketPlatform; }
@@ -177,7 +179,7 @@ class Game final : public Engine::Component {
     static inline GameSlot<ChunkPart> s_Chunk{"Chunk"};
     static inline GameSlot<CentralControlComponent> s_CentralControl{"CentralControl"};
     static inline GameSlot<HudPart> s_HUD{"HUD"};
-    static inline PartSlot<LobbyPart, LobbyStandIn> s_Lobby{"Lobby"};
+    static inline GameSlot<LobbyPart> s_Lobby{"Lobby"};
     static inline GameSlot<RulerPart> s_Ruler{"Ruler"};
     static inline GameSlot<EffectPart> s_Effect{"Effect"};
     static inline GameSlot<BestScorePart> s_BestScore{"BestScore"};

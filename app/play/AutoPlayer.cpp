@@ -6,8 +6,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/Scene.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/UiRect.hpp"
 #include "game/round/CarControl.hpp"
 #include "game/round/Upgrade.hpp"
+#include "game/screens/LobbyComponent.hpp"
 
 namespace Skarden {
 
@@ -17,6 +20,15 @@ namespace {
 constexpr float kHintReadSeconds = 0.6f;
 // Seconds in the lobby before the player starts, so the car's arrival has played.
 constexpr float kLobbySeconds = 1.5f;
+// Seconds it waits after each move in the lobby, so the screen has settled (the lobby slides
+// back after a round, a panel opens).
+constexpr float kSettleSeconds = 0.5f;
+constexpr int kClickFrames = 3;
+
+bool Shown(const Engine::Ref<Engine::SceneObject>& object) {
+    const Engine::SceneObject* shown = object.Get();
+    return shown != nullptr && shown->ActiveInHierarchy();
+}
 
 double Rounded(double value) {
     return std::round(value * 1000.0) / 1000.0;
@@ -49,6 +61,25 @@ std::optional<TapStyle> AutoPlayer::ParseTapStyle(const std::string& text) {
     }
     if (text == "random") {
         return TapStyle::Random;
+    }
+    return std::nullopt;
+}
+
+std::optional<BuyChoice> AutoPlayer::ParseBuyChoice(const std::string& text) {
+    if (text == "n2o") {
+        return BuyChoice::N2OSystem;
+    }
+    if (text == "propeller") {
+        return BuyChoice::Propeller;
+    }
+    if (text == "offline") {
+        return BuyChoice::OfflineEarn;
+    }
+    if (text == "cheapest") {
+        return BuyChoice::Cheapest;
+    }
+    if (text == "none") {
+        return BuyChoice::None;
     }
     return std::nullopt;
 }
@@ -106,26 +137,12 @@ void AutoPlayer::Drive(Engine::InputState& state, const Engine::Time& time) {
     // at the input.
     const float step = time.UnscaledDeltaTime() > 0.0f ? time.UnscaledDeltaTime() : 1.0f / 30.0f;
     if (!central->InRound()) {
-        m_LobbySeconds += step;
-        // Spend the coins first, a key press every other frame, on the cheaper of the nitrous
-        // and propeller upgrades.
-        const UpgradeKind cheaper = Upgrade::Cost(central->UserData, UpgradeKind::N2OSystem) <=
-                                            Upgrade::Cost(central->UserData, UpgradeKind::Propeller)
-                                        ? UpgradeKind::N2OSystem
-                                        : UpgradeKind::Propeller;
-        if (m_Options.buyUpgrades && m_Frame % 2 == 0 &&
-            central->UserData.Afford(Upgrade::Cost(central->UserData, cheaper))) {
-            state.keys[static_cast<std::size_t>(Upgrade::KeyOf(cheaper))] = true;
-            m_LobbySeconds = 0.0f;
-        } else if (m_LobbySeconds >= kLobbySeconds) {
-            state.keys[static_cast<std::size_t>(Engine::Key::Enter)] = true;
-            m_RoundStartFrame = m_Frame;
-            m_LobbySeconds = 0.0f;
-        }
+        DriveLobby(state, *central, step);
         m_TargetState = CarState::Wait;
         m_HeldSeconds = 0.0f;
         return;
     }
+    m_StartClicked = false;
     if (auto opening = car->WindowOpening()) {
         if (car->State != m_TargetState) {
             m_TargetState = car->State;
@@ -151,15 +168,103 @@ void AutoPlayer::Drive(Engine::InputState& state, const Engine::Time& time) {
     state.keys[static_cast<std::size_t>(Engine::Key::Space)] = press;
 }
 
+bool AutoPlayer::StartClick(const Engine::SceneObject* object) {
+    const auto* rect = object != nullptr ? object->GetComponent<Engine::UiRect>() : nullptr;
+    const auto* canvas =
+        object != nullptr ? object->GetComponentInParent<Engine::Ui::Canvas>() : nullptr;
+    if (rect == nullptr || canvas == nullptr || !object->ActiveInHierarchy()) {
+        return false;
+    }
+    m_ClickAt = canvas->CanvasToScreen(rect->Rect().Center());
+    m_ClickFrames = kClickFrames;
+    m_LobbySeconds = 0.0f;
+    return true;
+}
+
+const Engine::SceneObject* AutoPlayer::UpgradeToBuy(const CentralControlComponent& central) const {
+    const LobbyComponent* lobby = LobbyComponent::Current();
+    if (lobby == nullptr || m_Options.buy == BuyChoice::None) {
+        return nullptr;
+    }
+    const UserData& record = central.UserData;
+    const struct {
+        BuyChoice choice;
+        UpgradeKind kind;
+        const UpgradeButton* button;
+    } upgrades[] = {
+        {BuyChoice::N2OSystem, UpgradeKind::N2OSystem, lobby->N2OSystemUpgradeButton.Get()},
+        {BuyChoice::Propeller, UpgradeKind::Propeller, lobby->PropellerUpgradeButton.Get()},
+        {BuyChoice::OfflineEarn, UpgradeKind::OfflineEarn, lobby->OfflineUpgradeButton.Get()}};
+    const UpgradeButton* chosen = nullptr;
+    std::int64_t price = 0;
+    for (const auto& upgrade : upgrades) {
+        const std::int64_t cost = Upgrade::Cost(record, upgrade.kind);
+        const bool wanted =
+            m_Options.buy == upgrade.choice ||
+            (m_Options.buy == BuyChoice::Cheapest && (chosen == nullptr || cost < price));
+        if (wanted) {
+            chosen = upgrade.button;
+            price = cost;
+        }
+    }
+    return chosen != nullptr && record.Afford(price) ? &chosen->Owner() : nullptr;
+}
+
+void AutoPlayer::DriveLobby(Engine::InputState& state, CentralControlComponent& central,
+                            float step) {
+    if (m_ClickFrames > 0) {
+        state.pointerPosition = m_ClickAt;
+        // Over the target, then down, then up.
+        state.pointer = m_ClickFrames == kClickFrames - 1;
+        if (--m_ClickFrames == 0 && m_StartClicked) {
+            m_RoundStartFrame = m_Frame;
+        }
+        return;
+    }
+    m_LobbySeconds += step;
+    if (m_LobbySeconds < kSettleSeconds) {
+        return;
+    }
+    const LobbyComponent* lobby = LobbyComponent::Current();
+    if (lobby == nullptr) {
+        return;
+    }
+    // A reward on screen is taken first: the round's result, or the earnings while away.
+    for (const auto* dialog : {&lobby->ResultDialog, &lobby->OfflineEarnDialog}) {
+        if (Shown(*dialog)) {
+            StartClick(dialog->Get()->Find("Receive"));
+            return;
+        }
+    }
+    if (m_Ended) {
+        ++m_Rounds;
+        m_Lines.push_back(RoundLine(central, *m_Ended, m_Rounds, m_EndedFrames,
+                                    central.UserData.Coin - m_CoinsAtEnd));
+        m_Ended.reset();
+        m_Print(m_Lines.back());
+        if (Done()) {
+            return;
+        }
+    }
+    if (StartClick(UpgradeToBuy(central))) {
+        return;
+    }
+    // A click that missed is tried again.
+    if (m_LobbySeconds >= kLobbySeconds) {
+        m_StartClicked = StartClick(lobby->Owner().Find("UIAdapter/Start"));
+    }
+}
+
 void AutoPlayer::RoundEnded(const CentralControlComponent::RoundResult& result) {
-    ++m_Rounds;
-    m_Lines.push_back(RoundLine(*m_Central, result, m_Rounds, m_Frame - m_RoundStartFrame));
-    m_Print(m_Lines.back());
+    m_Ended = result;
+    m_EndedFrames = m_Frame - m_RoundStartFrame;
+    m_CoinsAtEnd = m_Central->UserData.Coin;
+    m_LobbySeconds = 0.0f;
 }
 
 std::string AutoPlayer::RoundLine(const CentralControlComponent& central,
                                   const CentralControlComponent::RoundResult& result, int round,
-                                  std::uint64_t frames) {
+                                  std::uint64_t frames, std::optional<std::int64_t> collected) {
     const CarControl* car = central.CarControl.Get();
     nlohmann::ordered_json line;
     line["round"] = round;
@@ -182,6 +287,9 @@ std::string AutoPlayer::RoundLine(const CentralControlComponent& central,
     line["best"] = record.BestScore;
     line["end"] = result.Lost ? "lost" : result.TimedOut ? "timeout" : "rest";
     line["frames"] = frames;
+    if (collected) {
+        line["collected"] = *collected;
+    }
     return line.dump();
 }
 

@@ -50,8 +50,10 @@ const char* UsageText() {
            "                     (default random)\n"
            "  --hold S|full      seconds it holds after the jump, or full (default full)\n"
            "  --seed S           seed of the random numbers, so a run can be replayed\n"
-           "  --no-upgrades      the built-in player keeps its coins (it buys upgrades\n"
-           "                     in the lobby otherwise)\n"
+           "  --buy WHAT         what the built-in player buys in the lobby while it can:\n"
+           "                     n2o, propeller, offline, cheapest or none (default\n"
+           "                     cheapest)\n"
+           "  --no-upgrades      the same as --buy none\n"
            "  --language L       interface language: ChineseSimplified, ChineseTraditional,\n"
            "                     English, or a locale such as zh_TW or en (default: the\n"
            "                     system's, from LC_ALL, LC_MESSAGES or LANG)\n"
@@ -69,9 +71,11 @@ const char* UsageText() {
            "                     the one in the file\n"
            "  --help             show this text\n"
            "  --version          show the program's version\n"
-           "In a window the space key (or the left mouse button) taps and holds; Enter or a\n"
-           "tap starts a round from the lobby, N, P and O buy the nitrous, propeller and\n"
-           "offline-earnings upgrades there. Headless without --autoplay or --frames, the\n"
+           "In a window the space key (or the left mouse button) taps and holds. In the\n"
+           "lobby a click (or Enter, or space) away from its buttons starts a round; the\n"
+           "buttons work with the mouse, the arrows and Enter, and have keys: N, P and O\n"
+           "buy the nitrous, propeller and offline-earnings upgrades, G opens the garage,\n"
+           "S the settings and R the ranking. Headless without --autoplay or --frames, the\n"
            "main scene plays one round with random taps. F1 (a controller's back button)\n"
            "opens the log console in a test build or with --debug-overlay.\n"
            "Exit status: 0 done, 1 failed, 2 usage error, 3 the saved record cannot be used\n"
@@ -98,7 +102,19 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
         } else if (argument == "--version") {
             line.version = true;
         } else if (argument == "--no-upgrades") {
-            line.buyUpgrades = false;
+            line.buy = "none";
+        } else if (argument == "--buy") {
+            const std::string* text = value("--buy");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            if (*text != "n2o" && *text != "propeller" && *text != "offline" &&
+                *text != "cheapest" && *text != "none") {
+                error =
+                    "--buy needs n2o, propeller, offline, cheapest or none, not '" + *text + "'";
+                return std::nullopt;
+            }
+            line.buy = *text;
         } else if (argument == "--real-time") {
             line.realTime = true;
         } else if (argument == "--fps") {

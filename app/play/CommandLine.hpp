@@ -44,8 +44,9 @@ struct CommandLine {
     std::string taps = "random";
     std::optional<float> holdSeconds;
     std::optional<uint32_t> seed;
-    // Whether the built-in player spends its coins on upgrades.
-    bool buyUpgrades = true;
+    // What the built-in player buys in the lobby: "n2o", "propeller", "offline", "cheapest"
+    // or "none".
+    std::string buy = "cheapest";
     std::optional<std::filesystem::path> contentDir;
     // The interface language asked for (else the system's, as the game chooses it).
     std::optional<QuorvelFramework::Runtime::Language> language;

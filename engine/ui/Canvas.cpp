@@ -85,4 +85,8 @@ glm::vec2 Canvas::ScreenToCanvas(const glm::vec2& pixel) const {
     return glm::vec2(pixel.x - m_Origin.x, m_Origin.y - pixel.y) / m_Scale;
 }
 
+glm::vec2 Canvas::CanvasToScreen(const glm::vec2& point) const {
+    return glm::vec2(m_Origin.x + point.x * m_Scale, m_Origin.y - point.y * m_Scale);
+}
+
 }  // namespace Engine::Ui

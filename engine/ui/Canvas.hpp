@@ -52,6 +52,8 @@ class Canvas : public Component {
     const glm::vec2& PixelOrigin() const { return m_Origin; }
     // A point in pixels (top-left origin, y down) in this canvas's units.
     glm::vec2 ScreenToCanvas(const glm::vec2& pixel) const;
+    // And back: a point in this canvas's units in pixels.
+    glm::vec2 CanvasToScreen(const glm::vec2& point) const;
     // Whether the last layout could place it (a world-space canvas behind the camera cannot).
     bool Visible() const { return m_Visible; }
 

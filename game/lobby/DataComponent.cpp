@@ -7,6 +7,15 @@
 
 namespace Skarden {
 
+const Engine::FieldList<DataComponent>& DataComponent::Fields() {
+    static const auto fields =
+        Engine::FieldList<DataComponent>()
+            .Field("DisableButtonMaterial", &DataComponent::DisableButtonMaterial)
+            .Field("DisableCostFontMaterial", &DataComponent::DisableCostFontMaterial)
+            .Field("EnableCostFontMaterial", &DataComponent::EnableCostFontMaterial);
+    return fields;
+}
+
 void DataComponent::OnCreate() {
     QuorvelFrameworkComponent::OnCreate();
     m_ScriptableObjectDatabase.clear();

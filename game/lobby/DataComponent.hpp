@@ -7,6 +7,8 @@
 #include <typeindex>
 #include <vector>
 
+#include <glm/vec4.hpp>
+
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/FieldCodec.hpp"
 #include "framework/core/Log.hpp"
@@ -28,6 +30,15 @@ class DataComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComponen
     // Every car configuration: in the resource system's order after creation, in garage
     // order after SortCarData.
     std::vector<CarData> CarDataList;
+
+    // The shared looks of the lobby's widgets (the UI draws colours, so a look is its colour):
+    // the texts of a disabled upgrade button (its pictures turn grey), and the outline of an
+    // upgrade's price when it is disabled or enabled.
+    //   {"type": "DataComponent", "DisableButtonMaterial": [0.72, 0.74, 0.78, 1]}
+    glm::vec4 DisableButtonMaterial{0.72f, 0.74f, 0.78f, 1.0f};
+    glm::vec4 DisableCostFontMaterial{0.2f, 0.21f, 0.24f, 1.0f};
+    glm::vec4 EnableCostFontMaterial{0.48f, 0.22f, 0.0f, 1.0f};
+    static const Engine::FieldList<DataComponent>& Fields();
 
     // The first configuration with the id, or null.
     const CarData* GetCarData(std::int32_t id) const;

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-#include "framework/parts/StandIn.hpp"
-
 namespace Skarden {
 
 // What the round asks of the lobby and its panels.
@@ -18,16 +16,6 @@ class LobbyPart {
     virtual void ShowResultPanel(std::int64_t score, bool newRecord) = 0;
     virtual void ShowOfflineEarnPanel(std::int64_t reward) = 0;
     virtual void ShowUnlockCarPanel(std::int32_t carId) = 0;
-};
-
-class LobbyStandIn final : public LobbyPart, public QuorvelFramework::Runtime::StandIn {
-  public:
-    LobbyStandIn() : StandIn("Lobby") {}
-    void GameStart() override { Tell("GameStart"); }
-    void GameEnd() override { Tell("GameEnd"); }
-    void ShowResultPanel(std::int64_t, bool) override { Tell("ShowResultPanel"); }
-    void ShowOfflineEarnPanel(std::int64_t) override { Tell("ShowOfflineEarnPanel"); }
-    void ShowUnlockCarPanel(std::int32_t) override { Tell("ShowUnlockCarPanel"); }
 };
 
 }  // namespace Skarden

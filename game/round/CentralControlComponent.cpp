@@ -13,7 +13,6 @@
 #include "engine/assets/Template.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/crypto/Crypto.hpp"
-#include "engine/input/Input.hpp"
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/RigidBody.hpp"
@@ -120,24 +119,6 @@ void CentralControlComponent::OnStart() {
         cheerleader->SetActive(true);
     }
     UserData.UnlockCar(kExclusiveCarId);
-}
-
-void CentralControlComponent::OnFrame() {
-    if (m_InRound || Game::PlayerPaused()) {
-        return;
-    }
-    // The lobby's controls until the lobby is built: Enter or the tap button start a round,
-    // the upgrade keys buy.
-    if (Engine::Input::GetKeyDown(Engine::Key::Enter) || Skarden::CarControl::CheckInput()) {
-        RoundStart();
-    } else if (auto kind = Upgrade::PressedThisFrame()) {
-        // An upgrade button sounds when pressed while it shows itself affordable (more coins
-        // than the price).
-        if (UserData.Coin > Upgrade::Cost(UserData, *kind)) {
-            PlaySound(SoundModuleType::UISound, AudioEnum::Puzzle_Game_Unlock_01);
-        }
-        Upgrade::Buy(UserData, *kind);
-    }
 }
 
 void CentralControlComponent::Load() {
@@ -307,11 +288,6 @@ void CentralControlComponent::GameReadyEvent() {
     }
 }
 
-void CentralControlComponent::PayScoreWithoutResultPanel(std::int64_t score) {
-    UserData.AddCoin(score);
-    Log::Info("Paid the round's {0} coins (no result panel yet, so no doubling).", score);
-}
-
 void CentralControlComponent::RoundEnd() {
     Skarden::CarControl* control = CarControl.Get();
     if (control == nullptr) {
@@ -343,7 +319,6 @@ void CentralControlComponent::RoundEnd() {
     }
     UserData.CountGame();
     Game::Lobby()->ShowResultPanel(result.Score, result.NewRecord);
-    PayScoreWithoutResultPanel(result.Score);
 
     control->ResetToStart();
     control->State = CarState::Wait;

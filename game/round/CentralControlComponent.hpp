@@ -103,15 +103,11 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
 
   protected:
     void OnStart() override;
-    void OnFrame() override;
 
   private:
     void PlayArrival();
     // The perches of the car body in use, where ambient birds land; null without a body.
     const Engine::SceneObject* BirdPoints() const;
-    // Pays the round's plain score until the result panel (which also offers the doubling)
-    // takes the payment over.
-    void PayScoreWithoutResultPanel(std::int64_t score);
 
     std::vector<std::function<void(const RoundResult&)>> m_RoundEndListeners;
     std::function<std::string(const RoundResult&)> m_ReplaySource;

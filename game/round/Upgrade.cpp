@@ -5,11 +5,6 @@
 
 namespace Skarden {
 
-namespace {
-constexpr UpgradeKind kKinds[] = {UpgradeKind::N2OSystem, UpgradeKind::Propeller,
-                                  UpgradeKind::OfflineEarn};
-}
-
 std::int32_t& Upgrade::Level(UserData& record, UpgradeKind kind) {
     switch (kind) {
         case UpgradeKind::N2OSystem:
@@ -37,27 +32,6 @@ bool Upgrade::Buy(UserData& record, UpgradeKind kind) {
     QuorvelFramework::Log::Info("Bought upgrade {0} level {1} for {2} coins.",
                                 static_cast<int>(kind), level, cost);
     return true;
-}
-
-Engine::Key Upgrade::KeyOf(UpgradeKind kind) {
-    switch (kind) {
-        case UpgradeKind::N2OSystem:
-            return Engine::Key::N;
-        case UpgradeKind::Propeller:
-            return Engine::Key::P;
-        case UpgradeKind::OfflineEarn:
-            return Engine::Key::O;
-    }
-    return Engine::Key::N;
-}
-
-std::optional<UpgradeKind> Upgrade::PressedThisFrame() {
-    for (UpgradeKind kind : kKinds) {
-        if (Engine::Input::GetKeyDown(KeyOf(kind))) {
-            return kind;
-        }
-    }
-    return std::nullopt;
 }
 
 }  // namespace Skarden

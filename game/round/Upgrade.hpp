@@ -1,9 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 
-#include "engine/input/Input.hpp"
 #include "game/lobby/UserData.hpp"
 
 namespace Skarden {
@@ -19,11 +17,6 @@ class Upgrade {
     static std::int32_t& Level(UserData& record, UpgradeKind kind);
     static std::int64_t Cost(const UserData& record, UpgradeKind kind);
     static bool Buy(UserData& record, UpgradeKind kind);
-
-    // Until the lobby's buttons exist, keys buy in the lobby: N nitrous, P propeller, O offline
-    // earnings.
-    static Engine::Key KeyOf(UpgradeKind kind);
-    static std::optional<UpgradeKind> PressedThisFrame();
 };
 
 }  // namespace Skarden

@@ -17,6 +17,7 @@
 #include "game/RewardVideo.hpp"
 #include "game/lobby/LeaderBoardInfo.hpp"
 #include "game/round/CentralControlComponent.hpp"
+#include "game/screens/LobbyComponent.hpp"
 #include "game/screens/ScreenTexts.hpp"
 
 namespace Skarden {
@@ -214,6 +215,11 @@ void LeaderBoard::Fill(const LeaderBoardInfo& info) {
 
 void LeaderBoard::Close() {
     HideModifyNamePanel();
+    // In the lobby the backdrop stays while another dialog is open.
+    if (auto* lobby = dynamic_cast<LobbyComponent*>(Game::LobbySlot().Find())) {
+        lobby->HideDialog(&Owner());
+        return;
+    }
     Owner().SetActive(false);
     if (Engine::SceneObject* parent = Owner().Parent()) {
         parent->SetActive(false);

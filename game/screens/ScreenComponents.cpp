@@ -1,8 +1,14 @@
 #include "game/screens/ScreenComponents.hpp"
 
+#include "engine/animation/StateBehaviour.hpp"
 #include "engine/assets/ComponentTypes.hpp"
 #include "game/screens/LeaderBoard.hpp"
+#include "game/screens/LobbyAction.hpp"
+#include "game/screens/LobbyAnimator.hpp"
+#include "game/screens/LobbyComponent.hpp"
 #include "game/screens/Setting.hpp"
+#include "game/screens/StereoscopicButton.hpp"
+#include "game/screens/UpgradeButton.hpp"
 
 namespace Skarden {
 
@@ -10,6 +16,12 @@ void RegisterScreenComponents() {
     Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
     types.Register<LeaderBoard>("LeaderBoard");
     types.Register<Setting>("Setting");
+    types.Register<LobbyComponent>("LobbyComponent");
+    types.Register<LobbyAnimator>("LobbyAnimator");
+    types.Register<LobbyAction>("LobbyAction");
+    types.Register<StereoscopicButton>("StereoscopicButton");
+    types.Register<UpgradeButton>("UpgradeButton");
+    Engine::StateBehaviourTypes::Global().Register<GameStartState>("GameStartState");
 }
 
 }  // namespace Skarden

@@ -2,7 +2,8 @@
 
 namespace Skarden {
 
-// Register the lobby's panels (leaderboard, settings) with the component types content names.
+// Register the lobby and its panels (leaderboard, settings) and widgets with the component
+// types content names, and the lobby animator's state behaviour.
 void RegisterScreenComponents();
 
 }  // namespace Skarden

@@ -46,7 +46,7 @@ Round PlayOne(std::uint32_t seed, int level, int frameRate, Skarden::TapStyle ta
     Skarden::AutoPlayOptions options;
     options.seed = seed;
     options.taps = taps;
-    options.buyUpgrades = false;
+    options.buy = Skarden::BuyChoice::None;
     Skarden::AutoPlayer player(options, [](const std::string&) {});
     EXPECT_TRUE(player.Watch(session.Scene()));
     session.Input().SetDriver([&player](Engine::InputState& state, const Engine::Time& time) {

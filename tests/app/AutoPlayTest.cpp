@@ -65,15 +65,15 @@ TEST(AutoPlay, SameSeedPlaysTheSameRoundsAndASecondRunGoesOnFromTheRecord) {
     EXPECT_EQ(a.lines, b.lines);
     EXPECT_EQ(a.pathHash, b.pathHash);
 
-    // Every round pays its distance; the player spends coins on upgrades in the lobby before
-    // it, at the formula's prices.
+    // Every round's result panel pays twice its distance, taken with Receive; the player spends
+    // coins on upgrades in the lobby before it, at the formula's prices.
     std::int64_t coins = 800;
     std::int64_t best = 0;
     std::vector<int> levels = {0, 0, 0};
     for (const std::string& text : a.lines) {
         const auto line = nlohmann::json::parse(text);
         for (const char* key : {"round", "car", "levels", "windows", "taps", "jump", "distance",
-                                "rotation", "coins", "best", "end", "frames"}) {
+                                "rotation", "coins", "best", "end", "frames", "collected"}) {
             EXPECT_TRUE(line.contains(key)) << key;
         }
         const auto now = line["levels"].get<std::vector<int>>();
@@ -83,8 +83,9 @@ TEST(AutoPlay, SameSeedPlaysTheSameRoundsAndASecondRunGoesOnFromTheRecord) {
                 spent += Skarden::Formula::UpgradeCost(level);
             }
         }
-        EXPECT_EQ(line["coins"].get<std::int64_t>(),
-                  coins - spent + static_cast<std::int64_t>(line["distance"].get<double>()));
+        const auto collected = line["collected"].get<std::int64_t>();
+        EXPECT_EQ(collected, 2 * static_cast<std::int64_t>(line["distance"].get<double>()));
+        EXPECT_EQ(line["coins"].get<std::int64_t>(), coins - spent + collected);
         EXPECT_GE(line["best"].get<std::int64_t>(), best);
         coins = line["coins"].get<std::int64_t>();
         best = line["best"].get<std::int64_t>();
@@ -96,6 +97,31 @@ TEST(AutoPlay, SameSeedPlaysTheSameRoundsAndASecondRunGoesOnFromTheRecord) {
     const auto line = nlohmann::json::parse(again.lines.front());
     EXPECT_GE(line["levels"].get<std::vector<int>>()[0], levels[0]) << "it goes on from the record";
     EXPECT_GE(line["best"].get<std::int64_t>(), best);
+}
+
+TEST(AutoPlay, ItBuysOnlyTheUpgradeItWasToldToThroughTheLobbysButtons) {
+    struct Case {
+        Skarden::BuyChoice buy;
+        std::vector<bool> bought;
+    };
+    const Case cases[] = {{Skarden::BuyChoice::N2OSystem, {true, false, false}},
+                          {Skarden::BuyChoice::Propeller, {false, true, false}},
+                          {Skarden::BuyChoice::OfflineEarn, {false, false, true}},
+                          {Skarden::BuyChoice::None, {false, false, false}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.buy));
+        Testing::TempDir data;
+        Skarden::AutoPlayOptions options;
+        options.buy = c.buy;
+        options.taps = Skarden::TapStyle::Perfect;
+        options.rounds = 2;
+        const Played run = Autoplay(data, options);
+        ASSERT_EQ(run.lines.size(), 2u);
+        const auto levels = nlohmann::json::parse(run.lines[1])["levels"].get<std::vector<int>>();
+        for (std::size_t kind = 0; kind < 3; ++kind) {
+            EXPECT_EQ(levels[kind] > 0, c.bought[kind]) << kind;
+        }
+    }
 }
 
 TEST(AutoPlay, TapStylesGradeAsNamed) {
@@ -137,6 +163,13 @@ TEST(CommandLine, ReadsTheAutoplayOptionsAndRejectsBadValues) {
     EXPECT_EQ(line->holdSeconds, 0.5f);
     EXPECT_EQ(line->seed, 1u);
     EXPECT_EQ(line->frameRate, 60);
+    EXPECT_EQ(line->buy, "cheapest");
+    line = Skarden::ParseCommandLine({"--buy", "offline"}, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->buy, "offline");
+    line = Skarden::ParseCommandLine({"--no-upgrades"}, error);
+    ASSERT_TRUE(line) << error;
+    EXPECT_EQ(line->buy, "none");
     line = Skarden::ParseCommandLine({"--hold", "full"}, error);
     ASSERT_TRUE(line);
     EXPECT_FALSE(line->holdSeconds);
@@ -146,8 +179,11 @@ TEST(CommandLine, ReadsTheAutoplayOptionsAndRejectsBadValues) {
     EXPECT_EQ(line->safeArea, 44.0f);
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--autoplay", "0"}, {"--autoplay"},    {"--taps", "sometimes"}, {"--hold", "-1"},
-        {"--seed", "-3"},    {"--hold", "nan"}, {"--safe-area", "-4"},   {"--safe-area", "notch"},
+        {"--autoplay", "0"},     {"--autoplay"},
+        {"--taps", "sometimes"}, {"--hold", "-1"},
+        {"--seed", "-3"},        {"--hold", "nan"},
+        {"--safe-area", "-4"},   {"--safe-area", "notch"},
+        {"--buy", "everything"}, {"--buy"},
     };
     for (const auto& arguments : bad) {
         SCOPED_TRACE(arguments.front());

@@ -67,7 +67,7 @@ TEST(BestDistanceUpload, OnlyANewBestIsUploadedAndOnlyOnce) {
     Skarden::AutoPlayOptions options;
     options.rounds = 3;
     options.seed = 5;
-    options.buyUpgrades = false;
+    options.buy = Skarden::BuyChoice::None;
     Skarden::AutoPlayer player(options, [](const std::string&) {});
     ASSERT_TRUE(player.Watch(session.Scene()));
     session.Input().SetDriver([&player](Engine::InputState& state, const Engine::Time& time) {

@@ -105,6 +105,10 @@ TEST(PauseControl, EscapeTwiceDuringACoachedTapPausesAndReturnsToTheFreeze) {
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
+        // The round's result panel has the keys (its Receive is selected): Enter takes the
+        // coins, and Enter again starts the next round.
+        press(Engine::Key::Enter);
+        step();
         press(Engine::Key::Enter);
         ASSERT_TRUE(runUntil([&] { return car.State == Skarden::CarState::FirstAccelerate; }));
         for (int tap = 0; tap < 3; ++tap) {

@@ -101,7 +101,7 @@ struct LongRound {
             settings->UseStore(store);
         }
         options.taps = Skarden::TapStyle::Perfect;
-        options.buyUpgrades = false;
+        options.buy = Skarden::BuyChoice::None;
         player.Watch(session.Scene());
         session.Input().SetDriver([this](Engine::InputState& state, const Engine::Time& time) {
             player.Drive(state, time);

@@ -58,13 +58,16 @@ TEST_F(RoundFlowTest, RoundEndScoresPaysSavesAndResetsTheCar) {
     EXPECT_TRUE(result.NewRecord);
     const Skarden::UserData& record = central->UserData;
     EXPECT_EQ(record.BestScore, result.Score);
-    EXPECT_EQ(record.Coin, coins + result.Score);
+    EXPECT_EQ(record.Coin, coins) << "the result panel pays";
     EXPECT_EQ(record.GameCount, 1);
     EXPECT_NE(record.LastPlayTime, 0);
     EXPECT_EQ(car->State, CarState::Wait);
     EXPECT_EQ(car->Distance, 0.0);
     EXPECT_EQ(car->GetTransform().Position(), glm::vec3(0.0f));
     EXPECT_TRUE(car->Car);
+    // Its Receive takes twice the score, and saves.
+    CollectRewards();
+    EXPECT_EQ(record.Coin, coins + 2 * result.Score);
 
     auto* save = Skarden::Game::Save();
     ASSERT_NE(save, nullptr);

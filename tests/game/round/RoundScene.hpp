@@ -14,9 +14,12 @@
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/scene/Scene.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/UiRect.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/round/CarControl.hpp"
 #include "game/round/CentralControlComponent.hpp"
+#include "game/screens/LobbyComponent.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace Testing {
@@ -37,6 +40,9 @@ class RoundScene : public ::testing::Test {
             settings->UseStore(store);
         }
         central = scene.FindComponents<Skarden::CentralControlComponent>().front();
+        input.SetDriver([this](Engine::InputState& state, const Engine::Time&) {
+            state.pointerPosition = pointerAt;
+        });
         car = central->CarControl.Get();
         // The hub and the round owner run their start-up in the first frame.
         Frame();
@@ -53,10 +59,34 @@ class RoundScene : public ::testing::Test {
         }
         return condition();
     }
-    // Start a round through the lobby's start control and wait for the run-up.
+    // Start a round through the lobby's start control (its Enter key) and wait for the run-up;
+    // the coins of the last round are taken first, as a player must.
     void StartRound() {
+        CollectRewards();
         PressNextFrame(Engine::Key::Enter);
         ASSERT_TRUE(RunUntil([this] { return car->State == Skarden::CarState::FirstAccelerate; }));
+    }
+    // A tap of the pointer on an object's centre: over it, down, up (the release clicks).
+    void Click(const Engine::SceneObject* object) {
+        ASSERT_NE(object, nullptr);
+        ASSERT_TRUE(object->ActiveInHierarchy()) << object->Path();
+        const auto* canvas = object->GetComponentInParent<Engine::Ui::Canvas>();
+        ASSERT_NE(canvas, nullptr) << object->Path();
+        pointerAt = canvas->CanvasToScreen(object->GetComponent<Engine::UiRect>()->Rect().Center());
+        const uint64_t next = scene.GetTime().FrameCount() + 1;
+        input.HoldPointer(next + 1, next + 2);
+        for (int i = 0; i < 3; ++i) {
+            Frame();
+        }
+    }
+    // Take the coins of every reward panel on screen with its Receive button.
+    void CollectRewards() {
+        Skarden::LobbyComponent* lobby = Skarden::LobbyComponent::Current();
+        for (const auto* dialog : {&lobby->ResultDialog, &lobby->OfflineEarnDialog}) {
+            if (dialog->Get()->ActiveInHierarchy()) {
+                Click(dialog->Get()->Find("Receive"));
+            }
+        }
     }
     void PressNextFrame(Engine::Key key) {
         const uint64_t next = scene.GetTime().FrameCount() + 1;
@@ -81,6 +111,8 @@ class RoundScene : public ::testing::Test {
     Engine::ScriptedInput& input = session.Input();
     Skarden::CentralControlComponent* central = nullptr;
     Skarden::CarControl* car = nullptr;
+    // Where the pointer is, in pixels from the top-left corner.
+    glm::vec2 pointerAt{0.0f};
 };
 
 }  // namespace Testing

@@ -7,6 +7,7 @@
 #include "framework/services/AudioComponent.hpp"
 #include "game/Game.hpp"
 #include "game/round/Upgrade.hpp"
+#include "game/screens/LobbyComponent.hpp"
 #include "tests/game/round/RoundScene.hpp"
 
 namespace {
@@ -79,7 +80,9 @@ TEST_F(RoundSoundTest, ARoundIsHeardStartingUpBoostingAndLanding) {
 
 TEST_F(RoundSoundTest, AnUpgradePressedWithCoinsToSpareSoundsInTheLobby) {
     central->UserData.Coin = 1'000'000;
-    PressNextFrame(Skarden::Upgrade::KeyOf(Skarden::UpgradeKind::N2OSystem));
+    Skarden::LobbyComponent::Current()->UpdateCoin();
+    // The nitrous button's key presses it as a click would.
+    PressNextFrame(Engine::Key::N);
     Frame();
     EXPECT_TRUE(Playing("UISound").count("Sounds/Puzzle_Game_Unlock_01"));
 }
