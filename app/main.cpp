@@ -19,6 +19,7 @@
 #include "app/play/GameSession.hpp"
 #include "app/play/ReplayRun.hpp"
 #include "app/play/RoundText.hpp"
+#include "app/play/ScreenState.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -90,8 +91,19 @@ int PlayAndFinish(const Skarden::CommandLine& line) {
 // Render the frames asked for (one by default) at a fixed step and write the last one.
 int Screenshot(Engine::WindowHost& host, Engine::Application& application,
                const Skarden::CommandLine& line) {
-    if (auto error =
-            host.RenderScreenshot(application, line.frames.value_or(1), *line.screenshot)) {
+    std::uint64_t frames = line.frames.value_or(1);
+    if (!line.state.empty()) {
+        // The scene has started (the hub, the record, the lobby) before the screen opens.
+        constexpr std::uint64_t kStartFrames = 2;
+        const int rate = application.TargetFrameRate() > 0 ? application.TargetFrameRate() : 30;
+        application.RunFrames(kStartFrames, 1.0f / static_cast<float>(rate));
+        frames = frames > kStartFrames ? frames - kStartFrames : 1;
+        if (!Skarden::EnterScreenState(line.state)) {
+            std::fprintf(stderr, "skarden: the scene has no screen '%s'\n", line.state.c_str());
+            return 1;
+        }
+    }
+    if (auto error = host.RenderScreenshot(application, frames, *line.screenshot)) {
         std::fprintf(stderr, "skarden: %s\n", error->c_str());
         return 1;
     }

@@ -1,10 +1,12 @@
 #include "app/play/CommandLine.hpp"
 
-#include "engine/core/FloatText.hpp"
-
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <fstream>
+
+#include "app/play/ScreenState.hpp"
+#include "engine/core/FloatText.hpp"
 
 namespace Skarden {
 
@@ -59,6 +61,8 @@ const char* UsageText() {
            "                     system's, from LC_ALL, LC_MESSAGES or LANG)\n"
            "  --screenshot PATH  render --frames frames (default 1) in a hidden window and\n"
            "                     write the last one to PATH as a PNG\n"
+           "  --state NAME       with --screenshot: the screen to show, opened after the\n"
+           "                     first frames: lobby, result, offline or leaderboard\n"
            "  --safe-area PX     keep PX pixels free at the top of the screen, as under a\n"
            "                     phone's notch (default 0)\n"
            "  --ads SETTINGS     how the simulated ad network behaves, e.g.\n"
@@ -103,6 +107,21 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             line.version = true;
         } else if (argument == "--no-upgrades") {
             line.buy = "none";
+        } else if (argument == "--state") {
+            const std::string* text = value("--state");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            const std::vector<std::string> names = ScreenStateNames();
+            if (std::find(names.begin(), names.end(), *text) == names.end()) {
+                std::string known;
+                for (const std::string& name : names) {
+                    known += (known.empty() ? "" : ", ") + name;
+                }
+                error = "--state needs one of " + known + ", not '" + *text + "'";
+                return std::nullopt;
+            }
+            line.state = *text;
         } else if (argument == "--buy") {
             const std::string* text = value("--buy");
             if (text == nullptr) {

@@ -53,6 +53,8 @@ struct CommandLine {
     // Render the frames in a hidden window (a virtual display will do) and write the last one
     // to this PNG file.
     std::optional<std::filesystem::path> screenshot;
+    // The screen the screenshot shows, by name (ScreenStateNames); empty: as the scene starts.
+    std::string state;
     // Pixels at the top of the screen the interface keeps free, as under a phone's notch.
     float safeArea = 0.0f;
     // How the simulated ad network behaves ("fill=0.8,latency=1.5,fail=0.1", or a file

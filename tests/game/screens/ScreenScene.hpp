@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,10 @@ class ScreenScene : public ::testing::Test {
   protected:
     static constexpr float kStep = 1.0f / 30.0f;
 
-    ScreenScene() {
+    // `prepare` runs on the loaded scene before its first frame (so a component added there
+    // fills its hub slot), at every start.
+    explicit ScreenScene(std::function<void(Engine::Scene&)> prepare = {})
+        : m_Prepare(std::move(prepare)) {
         Skarden::RegisterAllComponents();
         Engine::DataFolder::Use(data.Path());
         // No video is ever ready unless a test asks for a network that serves one: readiness
@@ -78,6 +82,9 @@ class ScreenScene : public ::testing::Test {
             steps.pop_front();
         });
         central = Scene().FindComponents<Skarden::CentralControlComponent>().front();
+        if (m_Prepare) {
+            m_Prepare(Scene());
+        }
         // The hub and the round owner run their start-up in the first frame.
         Frame();
     }
@@ -207,6 +214,9 @@ class ScreenScene : public ::testing::Test {
     std::unique_ptr<Skarden::GameSession> session;
     std::deque<Step> steps;
     Skarden::CentralControlComponent* central = nullptr;
+
+  private:
+    std::function<void(Engine::Scene&)> m_Prepare;
 };
 
 }  // namespace Testing
