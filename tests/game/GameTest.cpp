@@ -123,8 +123,9 @@ TEST_F(HubTest, SlotsAreFilledInTableOrderAndEmptySlotsFailLoudly) {
     EXPECT_EQ(slotLines[22], "Game slot 'Environment'");
     EXPECT_EQ(slotLines.back(), "Game slot 'Channel'");
     EXPECT_TRUE(log.Contains("Game slot 'Setting' filled."));
-    EXPECT_TRUE(
-        log.Contains("Game slot 'Tutorials' holds its stand-in: its component is not built yet."));
+    EXPECT_TRUE(log.Contains(
+        "Game slot 'DynamicObjectSpawn' holds its stand-in: its component is not built "
+        "yet."));
     EXPECT_TRUE(log.Contains("Game slot 'HUD' is empty: no component of the scene implements it."));
     EXPECT_TRUE(
         log.Contains("Game slot 'Lobby' is empty: no component of the scene implements it."));
@@ -238,15 +239,16 @@ INSTANTIATE_TEST_SUITE_P(Hub, StoredSettingsTest,
 
 TEST_F(HubTest, AStandInSaysOnceInEachSceneThatItsPartIsMissing) {
     const std::string line =
-        "Tutorials is not built yet: Tutorials.Display and every later call to it do nothing.";
+        "DynamicObjectSpawn is not built yet: DynamicObjectSpawn.RemoveAllSittingBirds and every "
+        "later call to it do nothing.";
     for (int run = 0; run < 2; ++run) {
         Engine::Scene own;
         own.CreateObject("Game")->AddComponent<Game>();
         own.Frame(kFrame);
         Testing::LogCapture log;
-        Game::Tutorials()->Display(true, Skarden::CarState::FirstAccelerate);
-        Game::Tutorials()->Display(false, Skarden::CarState::FirstAccelerate);
-        Game::Tutorials()->Display(true, Skarden::CarState::SecondAccelerate);
+        Game::DynamicObjectSpawn()->RemoveAllSittingBirds();
+        Game::DynamicObjectSpawn()->GenerateSittingBirds();
+        Game::DynamicObjectSpawn()->GenerateCloseOtherCar();
         EXPECT_EQ(log.Messages(Engine::LogType::Log), std::vector<std::string>{line}) << run;
         EXPECT_TRUE(log.Errors().empty());
     }
