@@ -26,3 +26,4 @@ shot lobby --state lobby --frames 45
 shot flight --autoplay 1 --taps perfect --frames 400
 shot result --state result --frames 90
 shot leaderboard --state leaderboard --frames 45
+shot settings --state settings --frames 45

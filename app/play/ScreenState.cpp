@@ -18,6 +18,7 @@ constexpr ScreenState kStates[] = {
     {"result", [](LobbyComponent& lobby) { lobby.ShowResultPanel(1234, true); }},
     {"offline", [](LobbyComponent& lobby) { lobby.ShowOfflineEarnPanel(2400); }},
     {"leaderboard", [](LobbyComponent& lobby) { lobby.ShowLeaderBoardPanel(); }},
+    {"settings", [](LobbyComponent& lobby) { lobby.ShowSettingPanel(); }},
 };
 
 }  // namespace

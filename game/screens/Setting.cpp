@@ -15,6 +15,7 @@
 #include "game/ConstantSetting.hpp"
 #include "game/Game.hpp"
 #include "game/round/CentralControlComponent.hpp"
+#include "game/screens/LobbyComponent.hpp"
 
 namespace Skarden {
 
@@ -264,6 +265,11 @@ void Setting::ExitGame() {
 }
 
 void Setting::Close() {
+    // In the lobby the backdrop stays while another dialog is open.
+    if (auto* lobby = dynamic_cast<LobbyComponent*>(Game::LobbySlot().Find())) {
+        lobby->HideDialog(&Owner());
+        return;
+    }
     Owner().SetActive(false);
     if (Engine::SceneObject* parent = Owner().Parent()) {
         parent->SetActive(false);

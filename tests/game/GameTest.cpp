@@ -123,9 +123,8 @@ TEST_F(HubTest, SlotsAreFilledInTableOrderAndEmptySlotsFailLoudly) {
     EXPECT_EQ(slotLines[22], "Game slot 'Environment'");
     EXPECT_EQ(slotLines.back(), "Game slot 'Channel'");
     EXPECT_TRUE(log.Contains("Game slot 'Setting' filled."));
-    EXPECT_TRUE(log.Contains(
-        "Game slot 'DynamicObjectSpawn' holds its stand-in: its component is not built "
-        "yet."));
+    EXPECT_TRUE(
+        log.Contains("Game slot 'Channel' holds its stand-in: its component is not built yet."));
     EXPECT_TRUE(log.Contains("Game slot 'HUD' is empty: no component of the scene implements it."));
     EXPECT_TRUE(
         log.Contains("Game slot 'Lobby' is empty: no component of the scene implements it."));
@@ -239,16 +238,15 @@ INSTANTIATE_TEST_SUITE_P(Hub, StoredSettingsTest,
 
 TEST_F(HubTest, AStandInSaysOnceInEachSceneThatItsPartIsMissing) {
     const std::string line =
-        "DynamicObjectSpawn is not built yet: DynamicObjectSpawn.RemoveAllSittingBirds and every "
-        "later call to it do nothing.";
+        "Channel is not built yet: Channel.Start and every later call to it do nothing.";
     for (int run = 0; run < 2; ++run) {
         Engine::Scene own;
         own.CreateObject("Game")->AddComponent<Game>();
         own.Frame(kFrame);
         Testing::LogCapture log;
-        Game::DynamicObjectSpawn()->RemoveAllSittingBirds();
-        Game::DynamicObjectSpawn()->GenerateSittingBirds();
-        Game::DynamicObjectSpawn()->GenerateCloseOtherCar();
+        Game::Channel()->Start(MarketPlatform::Mi, "app");
+        Game::Channel()->Exit();
+        Game::Channel()->Start(MarketPlatform::Mi, "app");
         EXPECT_EQ(log.Messages(Engine::LogType::Log), std::vector<std::string>{line}) << run;
         EXPECT_TRUE(log.Errors().empty());
     }
