@@ -6,6 +6,7 @@
 #include "engine/ui/Button.hpp"
 #include "framework/core/Log.hpp"
 #include "game/Game.hpp"
+#include "game/RewardVideo.hpp"
 #include "game/round/CentralControlComponent.hpp"
 #include "game/screens/LobbyComponent.hpp"
 
@@ -14,8 +15,6 @@ namespace Skarden {
 namespace {
 
 using QuorvelFramework::Log;
-
-constexpr std::string_view kNoVideo = "广告还没准备好，请稍后";
 
 template <class T>
 T* ChildComponent(const Engine::SceneObject& owner, std::string_view path) {
@@ -128,24 +127,11 @@ void LobbyComponent::Double(const std::shared_ptr<RewardOpening>& opening) {
     if (opening->Collected) {
         return;
     }
-    QuorvelFramework::Runtime::AdsPart* ads = Game::Ads();
-    if (ads == nullptr) {
-        return;
-    }
-    if (!ads->IsRewardVideoReady()) {
-        if (QuorvelFramework::Runtime::ToastPart* toast = Game::Toast()) {
-            QuorvelFramework::Runtime::LocalizationPart* localization = Game::Localization();
-            toast->MakeText(localization != nullptr ? localization->GetScriptString(kNoVideo)
-                                                    : std::string(kNoVideo));
-        }
-        ads->LoadRewardVideo();
-        return;
-    }
     const Engine::Ref<LobbyComponent> self(this);
-    ads->ShowRewardVideo([self, opening](bool completed) {
+    OfferRewardVideo([self, opening] {
         LobbyComponent* lobby = self.Get();
         // A reward for an opening already collected (or replaced) pays nothing.
-        if (!completed || lobby == nullptr || opening->Collected) {
+        if (lobby == nullptr || opening->Collected) {
             return;
         }
         lobby->Collect(*opening, 2 * opening->Amount);

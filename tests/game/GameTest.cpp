@@ -10,6 +10,7 @@
 #include "engine/platform/Preferences.hpp"
 #include "engine/scene/Scene.hpp"
 #include "framework/core/Loom.hpp"
+#include "framework/parts/StandIn.hpp"
 #include "framework/services/AudioComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
@@ -124,10 +125,8 @@ TEST_F(HubTest, SlotsAreFilledInTableOrderAndEmptySlotsFailLoudly) {
     EXPECT_EQ(slotLines.back(), "Game slot 'Channel'");
     EXPECT_TRUE(log.Contains("Game slot 'Setting' filled."));
     EXPECT_TRUE(
-        log.Contains("Game slot 'Channel' holds its stand-in: its component is not built yet."));
-    EXPECT_TRUE(log.Contains("Game slot 'HUD' is empty: no component of the scene implements it."));
-    EXPECT_TRUE(
         log.Contains("Game slot 'Lobby' is empty: no component of the scene implements it."));
+    EXPECT_TRUE(log.Contains("Game slot 'HUD' is empty: no component of the scene implements it."));
 
     log.Clear();
     EXPECT_EQ(Game::CentralControl(), nullptr);
@@ -236,22 +235,6 @@ INSTANTIATE_TEST_SUITE_P(Hub, StoredSettingsTest,
                              // Music, then sound and interface sound, each clamped.
                              StoredSettings{7.0f, -1.0f, true, 1.0f, 0.0f, 1, 3}));
 
-TEST_F(HubTest, AStandInSaysOnceInEachSceneThatItsPartIsMissing) {
-    const std::string line =
-        "Channel is not built yet: Channel.Start and every later call to it do nothing.";
-    for (int run = 0; run < 2; ++run) {
-        Engine::Scene own;
-        own.CreateObject("Game")->AddComponent<Game>();
-        own.Frame(kFrame);
-        Testing::LogCapture log;
-        Game::Channel()->Start(MarketPlatform::Mi, "app");
-        Game::Channel()->Exit();
-        Game::Channel()->Start(MarketPlatform::Mi, "app");
-        EXPECT_EQ(log.Messages(Engine::LogType::Log), std::vector<std::string>{line}) << run;
-        EXPECT_TRUE(log.Errors().empty());
-    }
-}
-
 // A part still to come, as the seam holds one: its interface and its stand-in.
 class WaitingPart {
   public:
@@ -268,6 +251,21 @@ class WaitingRecorder final : public Engine::Component, public WaitingPart {
     void Ask() override { ++asked; }
     int asked = 0;
 };
+
+TEST_F(HubTest, AStandInSaysOnceInEachSceneThatItsPartIsMissing) {
+    const std::string line =
+        "Waiting is not built yet: Waiting.Ask and every later call to it do nothing.";
+    Skarden::PartSlot<WaitingPart, WaitingStandIn> slot{"Waiting"};
+    for (int run = 0; run < 2; ++run) {
+        Engine::Scene own;
+        slot.FillFrom(own);
+        Testing::LogCapture log;
+        slot.Get()->Ask();
+        slot.Get()->Ask();
+        EXPECT_EQ(log.Messages(Engine::LogType::Log), std::vector<std::string>{line}) << run;
+        EXPECT_TRUE(log.Errors().empty());
+    }
+}
 
 TEST_F(HubTest, AComponentImplementingAPartTakesItsSlotAndTheStandInStaysQuiet) {
     auto* recorder = scene.CreateObject("Services")->AddComponent<LaunchRecorder>();

@@ -27,6 +27,7 @@ constexpr std::int64_t kTicksPerMinute = 600'000'000;
 // the test says so.
 class VideoAds : public Engine::Component, public QuorvelFramework::Runtime::AdsPart {
   public:
+    void UseConfiguration(std::string_view) override {}
     bool IsRewardVideoReady() override { return Ready; }
     void LoadRewardVideo() override { ++LoadsAsked; }
     void ShowRewardVideo(std::function<void(bool)> callBack) override {
@@ -50,7 +51,13 @@ class LobbyTest : public Testing::ScreenScene {
   protected:
     LobbyTest()
         : ScreenScene([](Engine::Scene& scene) {
-              scene.CreateObject("VideoAds")->AddComponent<VideoAds>();
+              // Ahead of the scene's own network, which it holds (and keeps quiet).
+              Engine::SceneObject* fake = scene.CreateObject("VideoAds");
+              fake->AddComponent<VideoAds>();
+              if (Engine::SceneObject* network = scene.FindObject("Ads")) {
+                  network->SetActive(false);
+                  network->SetParent(fake);
+              }
           }) {
         lobby = LobbyComponent::Current();
         ads = Scene().FindComponents<VideoAds>().front();
