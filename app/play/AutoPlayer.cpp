@@ -142,7 +142,6 @@ void AutoPlayer::Drive(Engine::InputState& state, const Engine::Time& time) {
         m_HeldSeconds = 0.0f;
         return;
     }
-    m_StartClicked = false;
     if (auto opening = car->WindowOpening()) {
         if (car->State != m_TargetState) {
             m_TargetState = car->State;
@@ -216,9 +215,7 @@ void AutoPlayer::DriveLobby(Engine::InputState& state, CentralControlComponent& 
         state.pointerPosition = m_ClickAt;
         // Over the target, then down, then up.
         state.pointer = m_ClickFrames == kClickFrames - 1;
-        if (--m_ClickFrames == 0 && m_StartClicked) {
-            m_RoundStartFrame = m_Frame;
-        }
+        --m_ClickFrames;
         return;
     }
     m_LobbySeconds += step;
@@ -249,9 +246,12 @@ void AutoPlayer::DriveLobby(Engine::InputState& state, CentralControlComponent& 
     if (StartClick(UpgradeToBuy(central))) {
         return;
     }
-    // A click that missed is tried again.
+    // The start control's key, which starts the round at the same point of the frame as a
+    // replay does, so the round replays exactly; tried again if it did not start.
     if (m_LobbySeconds >= kLobbySeconds) {
-        m_StartClicked = StartClick(lobby->Owner().Find("UIAdapter/Start"));
+        state.keys[static_cast<std::size_t>(Engine::Key::Enter)] = true;
+        m_RoundStartFrame = m_Frame;
+        m_LobbySeconds = 0.0f;
     }
 }
 

@@ -36,9 +36,9 @@ struct AutoPlayOptions {
 };
 
 // A player that plays through the input, as a person at the screen would: in the lobby it
-// clicks the pointer on the upgrade buttons while it can afford what it buys and then on the
-// start control, takes a reward panel's coins with its Receive button, taps the space key when
-// it judges a window right (and, when a tutorial hint freezes the game, half a second after it
+// clicks the pointer on the upgrade buttons while it can afford what it buys, presses the start
+// control's key (Enter), takes a reward panel's coins with its Receive button, taps the space key
+// when it judges a window right (and, when a tutorial hint freezes the game, half a second after it
 // appears), and holds the key after the jump. It never calls the car controller or the lobby;
 // it only looks at what the screen would show. After every round, once its coins are
 // collected, it writes one JSON line through `print`.
@@ -91,7 +91,6 @@ class AutoPlayer {
     // The click being made: where, and how many of its frames are left.
     glm::vec2 m_ClickAt{0.0f};
     int m_ClickFrames = 0;
-    bool m_StartClicked = false;
     // The round that ended and waits for its coins to be collected.
     std::optional<CentralControlComponent::RoundResult> m_Ended;
     std::uint64_t m_EndedFrames = 0;
