@@ -51,6 +51,18 @@ std::size_t CountObjects(const Engine::Scene& scene) {
     return count;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // The resident memory of this process, in bytes.
 std::size_t ResidentBytes() {
     std::ifstream statm("/proc/self/statm");
@@ -192,8 +204,13 @@ TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarItsPositionBoundedAndItsObjec
     EXPECT_LE(mostAmbient.flocks, 8u);
     EXPECT_GE(mostAmbient.cars, 10u);
     EXPECT_LE(mostAmbient.cars, 30u);
-    EXPECT_LE(mostMemory, memoryAtFirstKilometre + 16u * 1024u * 1024u)
-        << "memory stays flat: " << memoryAtFirstKilometre << " bytes, then at most " << mostMemory;
+    // The address sanitizer holds freed memory in its quarantine, so there the process grows
+    // with every object freed and lent again, whatever the game does.
+    if (!kAddressSanitizer) {
+        EXPECT_LE(mostMemory, memoryAtFirstKilometre + 16u * 1024u * 1024u)
+            << "memory stays flat: " << memoryAtFirstKilometre << " bytes, then at most "
+            << mostMemory;
+    }
 }
 
 TEST(WorldStreaming, MovingTheWorldBackChangesNeitherDistanceNorVelocityNorTheCameraView) {
