@@ -104,28 +104,35 @@ INSTANTIATE_TEST_SUITE_P(HighestLevels, EveryRoundEnds,
                                             ::testing::Values(1u, 6u, 11u, 16u)));
 
 // The pushes applied once a frame are scaled by the frame's time: the same seed and taps fly
-// as far at 60 and 144 frames per second as at 30.
-TEST(SameTaps, FlyAsFarAtAnyFrameRate) {
-    struct Case {
-        Skarden::TapStyle taps;
-        int level;
-    };
-    const Case cases[] = {{Skarden::TapStyle::Perfect, 0},
-                          {Skarden::TapStyle::Great, 10},
-                          {Skarden::TapStyle::Good, 30}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.level);
-        const Round reference = PlayOne(3, c.level, 30, c.taps);
-        ASSERT_TRUE(reference.ended);
-        const double at30 = reference.line["distance"].get<double>();
-        ASSERT_GT(at30, 500.0);
-        for (int frameRate : {60, 144}) {
-            SCOPED_TRACE(frameRate);
-            const Round round = PlayOne(3, c.level, frameRate, c.taps);
-            ASSERT_TRUE(round.ended);
-            EXPECT_NEAR(round.line["distance"].get<double>(), at30, 0.03 * at30);
-        }
+// as far at 60 and 144 frames per second as at 30. One case per tap style and level, so that
+// the cases run side by side.
+struct SameTapsCase {
+    Skarden::TapStyle taps;
+    int level;
+};
+
+class SameTaps : public ::testing::TestWithParam<SameTapsCase> {};
+
+TEST_P(SameTaps, FlyAsFarAtAnyFrameRate) {
+    const SameTapsCase c = GetParam();
+    const Round reference = PlayOne(3, c.level, 30, c.taps);
+    ASSERT_TRUE(reference.ended);
+    const double at30 = reference.line["distance"].get<double>();
+    ASSERT_GT(at30, 500.0);
+    for (int frameRate : {60, 144}) {
+        SCOPED_TRACE(frameRate);
+        const Round round = PlayOne(3, c.level, frameRate, c.taps);
+        ASSERT_TRUE(round.ended);
+        EXPECT_NEAR(round.line["distance"].get<double>(), at30, 0.03 * at30);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(TapStyles, SameTaps,
+                         ::testing::Values(SameTapsCase{Skarden::TapStyle::Perfect, 0},
+                                           SameTapsCase{Skarden::TapStyle::Great, 10},
+                                           SameTapsCase{Skarden::TapStyle::Good, 30}),
+                         [](const ::testing::TestParamInfo<SameTapsCase>& param) {
+                             return "Level" + std::to_string(param.param.level);
+                         });
 
 }  // namespace
