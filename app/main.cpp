@@ -153,17 +153,26 @@ int PlayReplayFile(const Skarden::CommandLine& line) {
         return 1;
     }
     std::optional<Skarden::ReplayOutcome> outcome;
+    bool closed = false;
     {
         Skarden::Backends backends;
         backends.audio = "null";
         backends.http = "null";
         Skarden::GameSession session(backends);
         if (session.Load(Skarden::kMainScene, error)) {
-            outcome = Skarden::PlayReplay(*replay, session, error);
+            // A check is the same every time and never waits for the clock: it runs headless.
+            std::unique_ptr<Engine::WindowHost> host =
+                line.check ? nullptr : OpenWindow(line, session);
+            outcome = Skarden::PlayReplay(*replay, session, error,
+                                          host != nullptr ? &host->GetInput() : nullptr);
+            closed = !outcome && session.App().QuitRequested();
         }
     }
     std::error_code ignored;
     std::filesystem::remove_all(Engine::DataFolder::Current(), ignored);
+    if (closed) {
+        return 0;
+    }
     if (!outcome) {
         std::fprintf(stderr, "skarden: %s: %s\n", file.c_str(), error.c_str());
         return 1;

@@ -1,5 +1,8 @@
 #include "app/play/ReplayRun.hpp"
 
+#include <chrono>
+#include <thread>
+
 #include "app/play/AutoPlayer.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/input/Input.hpp"
@@ -23,7 +26,7 @@ constexpr int kEndFrames = 1800;
 }  // namespace
 
 std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& session,
-                                        std::string& error) {
+                                        std::string& error, Engine::InputSource* window) {
     if (replay.game != SKARDEN_VERSION) {
         error = "recorded by game version " + replay.game + "; this is " SKARDEN_VERSION;
         return std::nullopt;
@@ -44,19 +47,36 @@ std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& sessi
     std::size_t frame = 0;
     bool playing = false;
     // The first recorded frame is the one the round started in.
-    session.Input().SetDriver([&](Engine::InputState& state, const Engine::Time&) {
+    session.Input().SetDriver([&](Engine::InputState& state, const Engine::Time& time) {
+        if (window != nullptr) {
+            window->Poll(state, time);
+        }
         state.keys = {};
         state.pointer = false;
         state.keys[static_cast<std::size_t>(Engine::Key::Enter)] = playing && frame == 0;
         state.keys[static_cast<std::size_t>(Engine::Key::Space)] =
             playing && frame < replay.frames.size() && replay.frames[frame].hold;
     });
+    if (auto* input = session.Scene().GetSystem<Engine::Input>()) {
+        input->SetSource(&session.Input());
+    }
+    // In a window each frame is shown when its time has come, as it was when it was played.
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point due = Clock::now();
+    auto step = [&](float seconds) {
+        application.Step(seconds);
+        if (window != nullptr) {
+            due +=
+                std::chrono::duration_cast<Clock::duration>(std::chrono::duration<float>(seconds));
+            std::this_thread::sleep_until(due);
+        }
+    };
     // The lobby before the round draws from the same seed, so that a replay plays alike each
     // time.
     QuorvelFramework::Runtime::Utility::Random::SetSeed(static_cast<std::int32_t>(replay.seed));
     Engine::Random::Shared().SetSeed(replay.seed);
     // The first frame starts the scene: the record is loaded and the car built.
-    application.Step(kLobbyStep);
+    step(kLobbyStep);
     if (Game::Data() == nullptr || Game::Data()->GetCarData(replay.car) == nullptr) {
         error = "car " + std::to_string(replay.car) + " is unknown";
         return std::nullopt;
@@ -72,8 +92,8 @@ std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& sessi
         record.CarId = replay.car;
         central.GenerateCar();
     }
-    for (int i = 1; i < kLobbyFrames; ++i) {
-        application.Step(kLobbyStep);
+    for (int i = 1; i < kLobbyFrames && !application.QuitRequested(); ++i) {
+        step(kLobbyStep);
     }
     std::optional<ReplayOutcome> outcome;
     std::uint64_t stepped = 0;
@@ -82,14 +102,17 @@ std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& sessi
             ReplayOutcome{result.Distance, AutoPlayer::RoundLine(central, result, 1, stepped + 1)};
     });
     central.SetNextRoundSeed(replay.seed);
-    for (playing = true; frame < replay.frames.size() && !outcome; ++frame, ++stepped) {
-        application.Step(replay.frames[frame].step);
+    for (playing = true; frame < replay.frames.size() && !outcome && !application.QuitRequested();
+         ++frame, ++stepped) {
+        step(replay.frames[frame].step);
     }
     const float last = replay.frames.back().step;
-    for (int i = 0; i < kEndFrames && !outcome; ++i, ++stepped) {
-        application.Step(last);
+    for (int i = 0; i < kEndFrames && !outcome && !application.QuitRequested(); ++i, ++stepped) {
+        step(last);
     }
-    if (!outcome) {
+    if (!outcome && application.QuitRequested()) {
+        error = "closed before the round ended";
+    } else if (!outcome) {
         error = "the round did not end with its frames";
     }
     return outcome;

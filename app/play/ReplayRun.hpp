@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/play/GameSession.hpp"
+#include "engine/input/Input.hpp"
 #include "game/replay/Replay.hpp"
 
 namespace Skarden {
@@ -17,8 +18,11 @@ struct ReplayOutcome {
 // Play a replay's round in a session that has loaded the main scene and not yet stepped:
 // the record fields it names are set, the car it drove is built, and its frames are stepped
 // with their steps and tap/hold states. Nothing, with the fault in `error`, when the game
-// cannot set up its start or the round does not end with its frames.
+// cannot set up its start or the round does not end with its frames. With a `window` (the
+// input of a window opened on the session's scene) the frames are paced in real time as they
+// were played, the window's own events (closing it, the focus) still count, and closing it
+// ends the replay early (nothing, with the application's quit requested).
 std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& session,
-                                        std::string& error);
+                                        std::string& error, Engine::InputSource* window = nullptr);
 
 }  // namespace Skarden

@@ -119,6 +119,27 @@ INSTANTIATE_TEST_SUITE_P(SeedsAndLevels, ReplayOfARound,
                                          Played{"--autoplay 4 --seed 3"},
                                          Played{"--autoplay 3 --seed 12 --no-upgrades"}));
 
+TEST(ReplayInAWindow, PlaysTheRoundAtItsOwnPaceToTheSameDistance) {
+    Testing::TempDir data;
+    const Outcome played = Skarden("--headless --data-dir " + ShellQuoted(data.Path()) +
+                                       " --autoplay 1 --seed 5 --taps perfect",
+                                   data / "played.err");
+    ASSERT_EQ(played.code, 0) << played.err;
+    const std::vector<nlohmann::json> rounds = Lines(played.out);
+    ASSERT_EQ(rounds.size(), 1u) << played.out;
+
+    const Outcome shown =
+        Skarden("--replay " + ShellQuoted(data / "Save" / "Last.replay"), data / "shown.err");
+    if (shown.err.find("no window") != std::string::npos) {
+        GTEST_SKIP() << shown.err;
+    }
+    ASSERT_EQ(shown.code, 0) << shown.err;
+    const std::vector<nlohmann::json> line = Lines(shown.out);
+    ASSERT_EQ(line.size(), 1u) << shown.out;
+    EXPECT_EQ(line[0]["distance"], rounds[0]["distance"]);
+    EXPECT_EQ(line[0]["taps"], rounds[0]["taps"]);
+}
+
 struct Damage {
     const char* name;
     // What becomes of a real replay's lines.
