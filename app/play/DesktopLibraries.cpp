@@ -3,9 +3,12 @@
 #include <string>
 
 #include "engine/app/Application.hpp"
+#include "engine/bridge/DesktopSocialNetwork.hpp"
 #include "engine/bridge/JavaBridge.hpp"
 #include "engine/core/Log.hpp"
+#include "framework/ads/DesktopQuorvelAds.hpp"
 #include "framework/market/QuorvelMarketsManager.hpp"
+#include "framework/services/AnalyticsLog.hpp"
 
 namespace Skarden {
 
@@ -41,6 +44,11 @@ void RegisterDesktopLibraries() {
     Engine::Bridge::JavaRegistry::Register(
         std::string(QuorvelFramework::Runtime::QuorvelMarketsManager::JavaClassName),
         std::move(market));
+    QuorvelFramework::Runtime::RegisterDesktopQuorvelAds();
+    Engine::Bridge::RegisterDesktopSocialNetwork([] {
+        QuorvelFramework::Runtime::AnalyticsLog::LogEvent("activate_app",
+                                                          {{"service", "social network"}});
+    });
 }
 
 }  // namespace Skarden

@@ -1,8 +1,14 @@
 #include "framework/ads/AdsComponent.hpp"
 
+#include <optional>
+#include <string>
+#include <utility>
+
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "framework/ads/MediationAdsManager.hpp"
+#include "framework/ads/QuorvelAdsCallback.hpp"
+#include "framework/ads/QuorvelAdsSDK.hpp"
 #include "framework/core/Log.hpp"
 #include "framework/core/Loom.hpp"
 
@@ -33,6 +39,10 @@ void AdsComponent::SetNetworkSettings(const Engine::Ads::NetworkSettings& settin
     s_NetworkSettings = settings;
 }
 
+const Engine::Ads::NetworkSettings& AdsComponent::NetworkSettingsInUse() {
+    return s_NetworkSettings;
+}
+
 bool AdsComponent::Screen::Play(float seconds, float leaveAfter, std::function<void(bool)> done) {
     Engine::Ads::RewardVideoOverlay* screen = overlay.Get();
     return screen != nullptr && screen->Play(seconds, leaveAfter, std::move(done));
@@ -52,6 +62,15 @@ void AdsComponent::OnStart() {
 void AdsComponent::OnDestroy() {
     m_Network.reset();
     m_Mediation.reset();
+    if (UsesMakerLibrary()) {
+        QuorvelAdsSDK::Shutdown();
+    }
+}
+
+bool AdsComponent::UsesMakerLibrary() const {
+    return m_AdConfig && (m_AdConfig->AdsPlatform == AdsPlatform::Vivo ||
+                          m_AdConfig->AdsPlatform == AdsPlatform::Oppo ||
+                          m_AdConfig->AdsPlatform == AdsPlatform::Mi);
 }
 
 void AdsComponent::InitAds() {
@@ -70,7 +89,7 @@ void AdsComponent::InitAds() {
         case AdsPlatform::Vivo:
         case AdsPlatform::Oppo:
         case AdsPlatform::Mi:
-            Log::Warning("The maker's ad library is not available on this desktop; ads stay off.");
+            StartMakerLibrary();
             break;
         case AdsPlatform::Upsdk:
         case AdsPlatform::Toutiao:
@@ -99,8 +118,21 @@ void AdsComponent::StartMediation() {
                           }));
 }
 
+void AdsComponent::StartMakerLibrary() {
+    QuorvelAdsSDK::Init(m_AdConfig->AdsPlatform, m_AdConfig->AppId);
+    if (m_AdConfig->ShowSplash) {
+        QuorvelAdsSDK::ShowSplashAd(m_AdConfig->SplashId, "Skarden", m_AdConfig->SplashDescription,
+                                    Orientation::Vertical);
+    }
+    m_AdInitSuccess = true;
+}
+
 bool AdsComponent::IsRewardVideoReady() {
-    // A channel without ad support has nothing to show, so its callers say so.
+    // A channel without ad support has nothing to show, so its callers say so; the maker's
+    // library decides about its videos itself once it is there.
+    if (UsesMakerLibrary()) {
+        return m_AdInitSuccess && QuorvelAdsSDK::Started();
+    }
     return m_CurrentAdsPlatform == AdsPlatform::MediationAds && m_Mediation != nullptr &&
            m_Mediation->IsReady(m_AdConfig->RewardVideoId);
 }
@@ -112,7 +144,14 @@ void AdsComponent::LoadRewardVideo() {
 }
 
 void AdsComponent::ShowRewardVideo(std::function<void(bool)> callBack) {
-    if (!m_AdInitSuccess || m_CurrentAdsPlatform != AdsPlatform::MediationAds || !callBack) {
+    if (!m_AdInitSuccess || !callBack) {
+        return;
+    }
+    if (UsesMakerLibrary()) {
+        ShowMakerVideo(std::move(callBack));
+        return;
+    }
+    if (m_CurrentAdsPlatform != AdsPlatform::MediationAds) {
         return;
     }
     m_Mediation->ShowVideo(
@@ -122,6 +161,36 @@ void AdsComponent::ShowRewardVideo(std::function<void(bool)> callBack) {
             callBack(true);
         },
         true);
+}
+
+void AdsComponent::ShowMakerVideo(std::function<void(bool)> callBack) {
+    using Callbacks = QuorvelAdsCallback;
+    // This request's handlers replace the last one's. The first reward reply pays and ends the
+    // request; an error, or a video closed before its reward, ends it with nothing.
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(callBack));
+    const auto reward = [pending](const std::optional<std::string>&) {
+        std::function<void(bool)> grant = std::exchange(*pending, nullptr);
+        Callbacks::ClearAll();
+        if (grant) {
+            Log::Debug("The rewarded video paid its reward.");
+            grant(true);
+        }
+    };
+    const auto end = [pending](const std::optional<std::string>& reason) {
+        *pending = nullptr;
+        Callbacks::ClearAll();
+        Log::Debug("The rewarded video ended without a reward: {0}", reason.value_or("?"));
+    };
+    Callbacks::ClearAll();
+    Callbacks::RewardVideoErrorCallback = end;
+    Callbacks::RewardVideoFailedCallback = end;
+    if (m_AdConfig->AdsPlatform == AdsPlatform::Vivo) {
+        Callbacks::InterstitialShowCallback = reward;
+        QuorvelAdsSDK::ShowInterstitialAd(m_AdConfig->InterstitialId);
+    } else {
+        Callbacks::RewardVerifyCompleteCallback = reward;
+        QuorvelAdsSDK::ShowRewardAd(m_AdConfig->RewardVideoId);
+    }
 }
 
 }  // namespace QuorvelFramework::Runtime

@@ -19,14 +19,18 @@ class MediationAdsManager;
 
 // Rewarded videos, whichever network serves the channel. On a desktop the mediation service
 // is the simulated ad network (settings from the program's --ads), whose videos play in an
-// overlay under this component's object. The ads start in the first-run step, after the hub
-// has handed over the channel's configuration; nothing is shown before the network reported
-// ready. A channel without ad support has no video ready, so callers tell the player.
+// overlay under this component's object; the maker's own ad library (Vivo, Oppo, Mi) is
+// reached through its bridge (QuorvelAdsSDK) and answers through its receiver. A request's
+// handlers answer once, and an error or an early close ends it without a reward. The ads start in
+// the first-run step, after the hub has handed over the channel's configuration; nothing is shown
+// before the network reported ready. A channel without ad support has no video ready, so callers
+// tell the player.
 //   {"type": "AdsComponent"}
 class AdsComponent : public QuorvelFrameworkComponent, public AdsPart {
   public:
     // How every later network behaves (the program's --ads).
     static void SetNetworkSettings(const Engine::Ads::NetworkSettings& settings);
+    static const Engine::Ads::NetworkSettings& NetworkSettingsInUse();
 
     void UseConfiguration(std::string_view resourcePath) override;
     bool IsRewardVideoReady() override;
@@ -45,6 +49,9 @@ class AdsComponent : public QuorvelFrameworkComponent, public AdsPart {
   private:
     void InitAds();
     void StartMediation();
+    void StartMakerLibrary();
+    void ShowMakerVideo(std::function<void(bool)> callBack);
+    bool UsesMakerLibrary() const;
 
     std::string m_ConfigurationPath;
     std::optional<AdConfig> m_AdConfig;

@@ -5,12 +5,15 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+#include <utility>
 
 #include "engine/animation/Animator.hpp"
 #include "engine/animation/CameraPath.hpp"
 #include "engine/app/Application.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
+#include "engine/bridge/SocialNetwork.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/crypto/Crypto.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -23,6 +26,7 @@
 #include "framework/core/UtilityText.hpp"
 #include "framework/network/ServerComponent.hpp"
 #include "framework/services/AudioComponent.hpp"
+#include "framework/services/SettingComponent.hpp"
 #include "game/Game.hpp"
 #include "game/lobby/DataComponent.hpp"
 #include "game/lobby/PlayerInfo.hpp"
@@ -113,12 +117,51 @@ void CentralControlComponent::OnStart() {
     }
     PlaySound(SoundModuleType::Music, AudioEnum::Bgm);
     if (Game::MarketPlatform() == MarketPlatform::AndroidForeign) {
-        Log::Info("The social-network service is not built yet; no app activation is reported.");
+        StartSocialNetwork();
     }
     if (Engine::SceneObject* cheerleader = Cheerleader.Get()) {
         cheerleader->SetActive(true);
     }
     UserData.UnlockCar(kExclusiveCarId);
+}
+
+void CentralControlComponent::StartSocialNetwork() {
+    using Engine::Bridge::SocialNetwork;
+    if (SocialNetwork::IsInitialized()) {
+        SocialNetwork::ActivateApp();
+        return;
+    }
+    const Engine::Ref<CentralControlComponent> self(this);
+    SocialNetwork::Init(
+        [] {
+            if (SocialNetwork::IsInitialized()) {
+                SocialNetwork::ActivateApp();
+            } else {
+                Engine::Log::Error("Failed to initialize the social network service.");
+            }
+        },
+        [self](bool isGameShown) {
+            if (CentralControlComponent* control = self.Get()) {
+                control->OnGameVisibilityChanged(isGameShown);
+            }
+        });
+}
+
+void CentralControlComponent::OnGameVisibilityChanged(bool isGameShown) {
+    if (!isGameShown) {
+        const QuorvelFramework::Runtime::SettingComponent* setting = Game::SettingSlot().Find();
+        // A pause already in force is its owner's to end, not the social network's.
+        if (m_PausedWhileHidden || setting == nullptr || setting->IsGamePaused()) {
+            return;
+        }
+        m_PausedWhileHidden = true;
+        Game::Pause();
+        return;
+    }
+    // The player may have paused meanwhile; that pause stays until the player ends it.
+    if (std::exchange(m_PausedWhileHidden, false) && !Game::PlayerPaused()) {
+        Game::Resume();
+    }
 }
 
 void CentralControlComponent::Load() {

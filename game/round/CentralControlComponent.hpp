@@ -100,12 +100,18 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
 
     // The engine's word that the app left the front or came back.
     void OnApplicationPause(bool paused) override;
+    // The social-network service's word that the game was hidden or is shown again: the game
+    // stops while it is hidden, through the hub's pause, and goes on when it is shown, unless
+    // a pause that was already in force (the tutorial's freeze, the player's pause) holds it.
+    void OnGameVisibilityChanged(bool isGameShown);
 
   protected:
     void OnStart() override;
 
   private:
     void PlayArrival();
+    // Reports an app activation to the social-network service, starting it first if need be.
+    void StartSocialNetwork();
     // The perches of the car body in use, where ambient birds land; null without a body.
     const Engine::SceneObject* BirdPoints() const;
 
@@ -114,6 +120,8 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
     std::string m_RecordRefused;
     int m_FlightListener = 0;
     bool m_InRound = false;
+    // Whether the game stands still because the social network hid it (and nothing else).
+    bool m_PausedWhileHidden = false;
     std::uint32_t m_RoundSeed = 0;
     std::optional<std::uint32_t> m_NextRoundSeed;
 };

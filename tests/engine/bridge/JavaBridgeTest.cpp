@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "engine/bridge/JavaBridge.hpp"
+#include "engine/bridge/MessageDelivery.hpp"
+#include "engine/scene/Component.hpp"
+#include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "tests/support/LogCapture.hpp"
 
 namespace {
@@ -79,6 +83,37 @@ TEST_F(JavaBridgeTest, WhatNobodyAnswersIsOneErrorNamingItAndNoResult) {
     Testing::LogCapture log;
     EXPECT_FALSE(echo->CallStatic("join"));
     EXPECT_EQ(log.Errors().size(), 1u);
+}
+
+// What a native reply's receiver heard.
+class Heard : public Engine::Component {
+  public:
+    bool OnMessage(std::string_view name, std::string_view argument) override {
+        if (name != "OnReply") {
+            return false;
+        }
+        messages.emplace_back(argument);
+        return true;
+    }
+    std::vector<std::string> messages;
+};
+
+TEST(NativeMessages, ReachTheNamedObjectActiveOrNotAndWhatNobodyHearsSaysSo) {
+    Engine::Scene scene;
+    scene.MakeCurrent();
+    Engine::SceneObject* receiver = scene.CreateObject("Receiver", scene.CreateObject("Root"));
+    Heard* heard = receiver->AddComponent<Heard>();
+    receiver->SetActive(false);
+    Testing::LogCapture log;
+    EXPECT_TRUE(Engine::Bridge::SendMessage("Receiver", "OnReply", "{\"a\":1}"));
+    EXPECT_EQ(heard->messages, std::vector<std::string>{"{\"a\":1}"});
+    EXPECT_FALSE(Engine::Bridge::SendMessage("Receiver", "OnOther", "x"));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_FALSE(Engine::Bridge::SendMessage("Nobody", "OnReply", "x"));
+    ASSERT_EQ(log.Errors().size(), 1u);
+    EXPECT_NE(log.Errors()[0].find("Nobody"), std::string::npos);
+    EXPECT_EQ(heard->messages.size(), 1u);
+    scene.Clear();
 }
 
 }  // namespace

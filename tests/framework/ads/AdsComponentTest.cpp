@@ -6,15 +6,22 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/ads/RewardVideoOverlay.hpp"
+#include "engine/bridge/MessageDelivery.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/UiComponents.hpp"
 #include "framework/ads/AdsComponent.hpp"
+#include "framework/ads/DesktopQuorvelAds.hpp"
+#include "framework/ads/QuorvelAdsCallback.hpp"
+#include "framework/ads/QuorvelAdsReceiver.hpp"
 #include "framework/core/Loom.hpp"
 #include "tests/support/LogCapture.hpp"
 
@@ -198,5 +205,106 @@ TEST_P(ChannelWithoutAds, HasNoVideoReadyAndShowsNothing) {
 INSTANTIATE_TEST_SUITE_P(Ads, ChannelWithoutAds,
                          ::testing::Values(ChannelCase{"", ""},
                                            ChannelCase{"Config/Ad/Nowhere", "没找到广告配置"}));
+
+// The phone makers' channels through their own ad library, answered by the desktop's: each
+// channel's reward (Vivo's is its full-screen ad), a repeated reply, an early close and the
+// library's errors, with a stray reply after the request to show that it pays nothing.
+struct MakerChannel {
+    const char* configuration;
+    AdsPlatform platform;
+    // The reply that pays on this channel.
+    const char* rewardReply;
+    const char* appId;
+};
+
+struct MakerRequest {
+    const char* what;
+    const char* settings;
+    Viewer viewer;
+    bool plays;
+    std::vector<bool> grants;
+};
+
+TEST(Ads, TheMakersChannelsPayAVideoWatchedToTheEndOnceAndNothingElse) {
+    const MakerChannel channels[] = {
+        {"Config/Ad/Vivo", AdsPlatform::Vivo, "InterstitialShow", "skarden-desktop-Vivo"},
+        {"Config/Ad/Oppo", AdsPlatform::Oppo, "RewardVerifyComplete", "skarden-desktop-Oppo"},
+        {"Config/Ad/Mi", AdsPlatform::Mi, "RewardVerifyComplete", "skarden-desktop-Mi"}};
+    const MakerRequest requests[] = {
+        {"watched to the end", "length=0.3,seed=1", Viewer::WatchesToTheEnd, true, {true}},
+        {"a repeated reply", "length=0.3,rewards=3,seed=1", Viewer::WatchesToTheEnd, true, {true}},
+        {"closed early", "length=1,seed=1", Viewer::ClosesEarly, true, {}},
+        {"the viewer leaves", "length=0.3,close=1,seed=1", Viewer::WatchesToTheEnd, true, {}},
+        {"no fill", "fill=0,seed=1", Viewer::WatchesToTheEnd, false, {}},
+        {"a failure", "fail=1,seed=1", Viewer::WatchesToTheEnd, false, {}}};
+    for (const MakerChannel& channel : channels) {
+        for (const MakerRequest& request : requests) {
+            SCOPED_TRACE(std::string(channel.configuration) + ": " + request.what);
+            Testing::LogCapture log;
+            QuorvelFramework::Runtime::RegisterDesktopQuorvelAds();
+            AdsScene ads(request.settings, channel.configuration);
+            ASSERT_TRUE(ads.ads->AdInitSuccess());
+            EXPECT_EQ(ads.ads->CurrentAdsPlatform(), channel.platform);
+            EXPECT_TRUE(ads.ads->IsRewardVideoReady());
+
+            Grants grants;
+            ads.ads->ShowRewardVideo(grants.Callback());
+            auto overlays = ads.scene.FindComponents<Engine::Ads::RewardVideoOverlay>();
+            ASSERT_EQ(overlays.size(), 1u);
+            Engine::Ads::RewardVideoOverlay& overlay = *overlays.front();
+            EXPECT_EQ(overlay.Playing(), request.plays);
+            if (request.viewer == Viewer::ClosesEarly) {
+                ads.FrameFor(0.1f);
+                overlay.Close();
+            }
+            ASSERT_TRUE(ads.FrameUntil([&] { return !overlay.Playing(); }));
+            EXPECT_EQ(grants.values, request.grants);
+
+            // A reply the library sends late, or twice, finds no request to pay.
+            const nlohmann::json stray = {{"methodName", channel.rewardReply},
+                                          {"paramList", {"desktop-reward-video"}}};
+            EXPECT_TRUE(Engine::Bridge::SendMessage(
+                QuorvelFramework::Runtime::QuorvelAdsReceiver::kObjectName,
+                QuorvelFramework::Runtime::QuorvelAdsReceiver::kMethodName, stray.dump()));
+            EXPECT_EQ(grants.values, request.grants);
+            EXPECT_FALSE(grants.offMainThread);
+            EXPECT_FALSE(log.Contains(channel.appId)) << "the app id reached the log";
+        }
+    }
+}
+
+TEST(Ads, AReplyCallsTheCallbackOfItsNameWithItsFirstTextAndIgnoresTheRest) {
+    using QuorvelFramework::Runtime::QuorvelAdsCallback;
+    Engine::Scene scene;
+    scene.MakeCurrent();
+    QuorvelFramework::Runtime::QuorvelAdsReceiver* receiver =
+        QuorvelFramework::Runtime::QuorvelAdsReceiver::GetInstance();
+    ASSERT_NE(receiver, nullptr);
+    std::vector<std::string> heard;
+    QuorvelAdsCallback::RewardVerifyCompleteCallback = [&](const std::optional<std::string>& p) {
+        heard.push_back(p.value_or("<none>"));
+    };
+    const struct {
+        const char* message;
+        std::vector<std::string> heard;
+    } cases[] = {
+        {R"({"methodName":"RewardVerifyComplete","paramList":["slot"]})", {"slot"}},
+        {R"({"methodName":"RewardVerifyComplete","paramList":[7]})", {"<none>"}},
+        {R"({"methodName":"RewardVerifyComplete","paramList":[]})", {}},
+        {R"({"methodName":"RewardVerifyComplete","paramList":"slot"})", {}},
+        {R"({"methodName":"RewardVerifyComplete"})", {}},
+        {R"({"methodName":"SomethingElse","paramList":["slot"]})", {}},
+        {R"({"paramList":["slot"]})", {}},
+        {R"(not json)", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        heard.clear();
+        receiver->OnJavaCallback(c.message);
+        EXPECT_EQ(heard, c.heard);
+    }
+    QuorvelAdsCallback::ClearAll();
+    scene.Clear();
+}
 
 }  // namespace
