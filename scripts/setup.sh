@@ -8,7 +8,7 @@ packages=(
   libbullet-dev libsdl2-dev libglew-dev libglm-dev libopenal-dev
   libcurl4-openssl-dev libssl-dev zlib1g-dev libpugixml-dev nlohmann-json3-dev libstb-dev
   librsvg2-dev libsqlite3-dev libhiredis-dev libcpp-httplib-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth mesa-utils libgl1-mesa-dri redis-server fonts-wqy-microhei openssl python3
+  xvfb xauth mesa-utils libgl1-mesa-dri redis-server fonts-wqy-microhei openssl python3 pigz
   python3-aiosmtpd
 )
 

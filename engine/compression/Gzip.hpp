@@ -8,7 +8,8 @@
 #include <vector>
 
 // Gzip (RFC 1952) for the engine: whole buffers here, streaming in Deflater / Inflater, and
-// step-wise file tasks in FileCompressor / FileDecompressor. Nothing here needs a thread.
+// step-wise file tasks in FileCompressor / FileDecompressor; none of these needs a thread.
+// ParallelDeflater compresses large streams on every core where threads exist.
 //
 // What a decompressor accepts: one or more complete gzip members back to back (as gzip
 // itself does); every byte after the last member must start another member, so padding or

@@ -67,54 +67,95 @@ void RemoveLeftovers(std::initializer_list<std::filesystem::path> filesOfOneFold
     }
 }
 
-std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
-                                           std::string_view bytes) {
+AtomicFile::AtomicFile(std::filesystem::path file) : m_File(std::move(file)) {
     std::error_code ignored;
-    if (file.has_parent_path()) {
-        std::filesystem::create_directories(file.parent_path(), ignored);
+    if (m_File.has_parent_path()) {
+        std::filesystem::create_directories(m_File.parent_path(), ignored);
     }
-    std::filesystem::path temporary = file;
-    temporary += ".tmp-" + std::to_string(::getpid());
-    int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) {
-        return SystemError("cannot create", temporary);
+    m_Temporary = m_File;
+    m_Temporary += ".tmp-" + std::to_string(::getpid());
+    m_Descriptor = ::open(m_Temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (m_Descriptor < 0) {
+        m_Error = SystemError("cannot create", m_Temporary);
     }
-    const char* data = bytes.data();
+}
+
+AtomicFile::~AtomicFile() {
+    Discard();
+}
+
+void AtomicFile::Discard() {
+    if (m_Descriptor >= 0) {
+        ::close(m_Descriptor);
+        m_Descriptor = -1;
+        std::error_code ignored;
+        std::filesystem::remove(m_Temporary, ignored);
+    }
+}
+
+bool AtomicFile::Fail(const std::string& what, const std::filesystem::path& file) {
+    // Worded before the clean-up, which may change errno.
+    m_Error = SystemError(what, file);
+    Discard();
+    return false;
+}
+
+bool AtomicFile::Write(std::string_view bytes) {
+    return Write(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+}
+
+bool AtomicFile::Write(std::span<const std::uint8_t> bytes) {
+    if (m_Descriptor < 0) {
+        return false;
+    }
+    const std::uint8_t* data = bytes.data();
     std::size_t left = bytes.size();
     while (left > 0) {
-        ssize_t written = ::write(descriptor, data, left);
+        ssize_t written = ::write(m_Descriptor, data, left);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            std::string error = SystemError("cannot write", temporary);
-            ::close(descriptor);
-            std::filesystem::remove(temporary, ignored);
-            return error;
+            return Fail("cannot write", m_Temporary);
         }
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (::fsync(descriptor) != 0) {
-        std::string error = SystemError("cannot flush", temporary);
-        ::close(descriptor);
-        std::filesystem::remove(temporary, ignored);
-        return error;
+    return true;
+}
+
+bool AtomicFile::Commit() {
+    if (m_Descriptor < 0) {
+        return false;
     }
-    ::close(descriptor);
-    if (::rename(temporary.c_str(), file.c_str()) != 0) {
-        std::string error = SystemError("cannot replace", file);
-        std::filesystem::remove(temporary, ignored);
-        return error;
+    if (::fsync(m_Descriptor) != 0) {
+        return Fail("cannot flush", m_Temporary);
+    }
+    ::close(m_Descriptor);
+    m_Descriptor = -1;
+    if (::rename(m_Temporary.c_str(), m_File.c_str()) != 0) {
+        m_Error = SystemError("cannot replace", m_File);
+        std::error_code ignored;
+        std::filesystem::remove(m_Temporary, ignored);
+        return false;
     }
     // Make the rename itself durable.
-    std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    std::filesystem::path folder = m_File.has_parent_path() ? m_File.parent_path() : ".";
     int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderDescriptor >= 0) {
         ::fsync(folderDescriptor);
         ::close(folderDescriptor);
     }
     Persist();
+    return true;
+}
+
+std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
+                                           std::string_view bytes) {
+    AtomicFile out(file);
+    if (!out.Write(bytes) || !out.Commit()) {
+        return out.Error();
+    }
     return std::nullopt;
 }
 

@@ -1,12 +1,44 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 namespace Engine::Files {
+
+// A file written piece by piece with the same guarantee as WriteAtomically: the pieces go to
+// "<name>.tmp-<process id>", and only Commit flushes it and renames it over the target. A file
+// dropped without a commit (an error, a throw) takes its temporary file with it.
+class AtomicFile {
+  public:
+    // Opens the temporary file; Error() says why when it cannot.
+    explicit AtomicFile(std::filesystem::path file);
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    // Append bytes; false (and Error()) once anything failed.
+    bool Write(std::span<const std::uint8_t> bytes);
+    bool Write(std::string_view bytes);
+    // Flush, replace the target and make the rename durable; false (and Error()) on failure.
+    bool Commit();
+
+    bool Failed() const { return !m_Error.empty(); }
+    const std::string& Error() const { return m_Error; }
+
+  private:
+    bool Fail(const std::string& what, const std::filesystem::path& file);
+    void Discard();
+
+    std::filesystem::path m_File;
+    std::filesystem::path m_Temporary;
+    int m_Descriptor = -1;
+    std::string m_Error;
+};
 
 // Write a whole file so that a crash never leaves it half-written: the bytes go to a temporary
 // file beside it ("<name>.tmp-<process id>"), are flushed to disk, and the temporary file is

@@ -8,13 +8,23 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include "engine/compression/Deflater.hpp"
 #include "engine/compression/Gzip.hpp"
+#include "engine/compression/Inflater.hpp"
+#include "engine/compression/ParallelDeflater.hpp"
 #include "engine/platform/Files.hpp"
 #include "engine/serialization/List.hpp"
 #include "engine/serialization/Reader.hpp"
 #include "engine/serialization/Writer.hpp"
 #include "framework/core/Log.hpp"
+#include "framework/storage/PackReader.hpp"
+#include "framework/storage/PackWriter.hpp"
 #include "framework/storage/StorageError.hpp"
 
 namespace QuorvelFramework::Runtime {
@@ -24,6 +34,9 @@ namespace {
 namespace Nrbf = Engine::Nrbf;
 
 constexpr std::size_t CopyChunk = 4096;
+// Compressed bytes read at a time while unpacking: at most about a thousand times that comes
+// out of one piece, so memory stays bounded even for a pack that inflates enormously.
+constexpr std::size_t PackReadChunk = 16 * 1024;
 // Progress is reported once per this many input bytes.
 constexpr std::uint64_t ProgressStep = 1u << 20;
 
@@ -51,6 +64,33 @@ GZipUtil::Bytes ReadWholeFile(const std::filesystem::path& file) {
         throw StorageError(error);
     }
     return GZipUtil::Bytes(content->begin(), content->end());
+}
+
+// The file's bytes told in pieces, never held whole.
+void ReadInPieces(const std::filesystem::path& file,
+                  const std::function<void(std::span<const std::uint8_t>)>& piece) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw StorageError("cannot open " + file.string() + ": " + std::strerror(errno));
+    }
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    std::vector<std::uint8_t> buffer(PackReadChunk);
+    for (;;) {
+        const ssize_t got = ::read(descriptor, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
+        if (got < 0) {
+            throw StorageError("cannot read " + file.string() + ": " + std::strerror(errno));
+        }
+        if (got == 0) {
+            return;
+        }
+        piece(std::span(buffer.data(), static_cast<std::size_t>(got)));
+    }
 }
 
 // The place of an entry below the folder, or none when its name would lead outside it: every
@@ -100,6 +140,207 @@ std::optional<std::filesystem::path> LinkOnTheWay(const std::filesystem::path& d
         }
     }
     return std::nullopt;
+}
+
+// Every folder and file below path, in entry order: at every level each subfolder (itself,
+// then everything below it) before that level's files, both by name. Links to folders and
+// anything that is neither a folder nor a file are left out.
+void Walk(const std::filesystem::path& path,
+          const std::function<void(const std::filesystem::path&, bool isFile)>& visit) {
+    std::vector<std::filesystem::path> folders;
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    std::filesystem::directory_iterator it(path, error);
+    if (error) {
+        throw StorageError("cannot list the folder " + path.string() + ": " + error.message());
+    }
+    for (const auto& entry : it) {
+        // A link to a folder could lead back up the tree and make the walk endless.
+        if (entry.is_directory(error) && !entry.is_symlink(error)) {
+            folders.push_back(entry.path());
+        } else if (entry.is_regular_file(error)) {
+            files.push_back(entry.path());
+        }
+    }
+    // Sorted, so that the same folder always gives the same pack.
+    std::sort(folders.begin(), folders.end());
+    std::sort(files.begin(), files.end());
+    for (const auto& folder : folders) {
+        visit(folder, false);
+        Walk(folder, visit);
+    }
+    for (const auto& file : files) {
+        visit(file, true);
+    }
+}
+
+// The serialized form of a pack file, inflated a piece at a time; the gzip stream's end and
+// CRC are checked when the form has been read to its end.
+PackReader::Source PackFileSource(const std::filesystem::path& fileName, std::uint64_t maxSize) {
+    struct State {
+        int descriptor = -1;
+        Engine::Gzip::Inflater inflater;
+        Engine::Gzip::Bytes inflated;
+        std::size_t at = 0;
+        bool ended = false;
+
+        explicit State(std::uint64_t maxSize) : inflater(maxSize) {}
+        ~State() {
+            if (descriptor >= 0) {
+                ::close(descriptor);
+            }
+        }
+    };
+    auto state = std::make_shared<State>(maxSize);
+    state->descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (state->descriptor < 0) {
+        throw StorageError(std::string("cannot open: ") + std::strerror(errno));
+    }
+    return [state](std::span<std::uint8_t> into) -> std::size_t {
+        std::uint8_t compressed[PackReadChunk];
+        while (state->at == state->inflated.size() && !state->ended) {
+            state->inflated.clear();
+            state->at = 0;
+            const ssize_t got = ::read(state->descriptor, compressed, sizeof compressed);
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got < 0) {
+                throw StorageError(std::string("cannot read: ") + std::strerror(errno));
+            }
+            if (got == 0) {
+                state->ended = true;
+                if (!state->inflater.Finish()) {
+                    throw StorageError(state->inflater.Error());
+                }
+            } else if (!state->inflater.Feed(std::span(compressed, static_cast<std::size_t>(got)),
+                                             state->inflated)) {
+                throw StorageError(state->inflater.Error());
+            }
+        }
+        const std::size_t count = std::min(into.size(), state->inflated.size() - state->at);
+        std::copy_n(state->inflated.begin() + static_cast<std::ptrdiff_t>(state->at), count,
+                    into.begin());
+        state->at += count;
+        return count;
+    };
+}
+
+// Checks a pack without writing anything.
+class PackCheck final : public PackReader::Visitor {
+  public:
+    void Entry(const std::string&, bool, std::int32_t) override {}
+    void ContentStart(std::int32_t, std::uint64_t) override {}
+    void ContentPiece(std::span<const std::uint8_t>) override {}
+    void ContentEnd() override {}
+};
+
+// Re-creates a pack's entries under a folder as they come; every file is written atomically.
+class Unpacker final : public PackReader::Visitor {
+  public:
+    explicit Unpacker(std::filesystem::path dirPath) : m_DirPath(std::move(dirPath)) {}
+
+    void Entry(const std::string& name, bool isFile, std::int32_t content) override {
+        auto target = EntryTarget(m_DirPath, name);
+        if (!target) {
+            Log::Warning("Skipped the folder pack entry {0}: it would land outside {1}",
+                         Quoted(name), m_DirPath.string());
+            return;
+        }
+        if (auto link = LinkOnTheWay(m_DirPath, *target)) {
+            Log::Warning(
+                "Skipped the folder pack entry {0}: {1} is a link, and nothing is "
+                "written through links",
+                Quoted(name), Quoted(link->string()));
+            return;
+        }
+        std::error_code error;
+        if (!isFile) {
+            std::filesystem::create_directories(*target, error);
+            if (error) {
+                throw StorageError("cannot create the folder " + target->string() + ": " +
+                                   error.message());
+            }
+            return;
+        }
+        std::filesystem::create_directories(target->parent_path(), error);
+        if (content == 0) {
+            if (auto writeError = Engine::Files::WriteAtomically(*target, {})) {
+                throw StorageError(*writeError);
+            }
+        } else if (auto earlier = m_Written.find(content); earlier != m_Written.end()) {
+            // A content two entries share is written once and copied for the second.
+            Copy(earlier->second, *target);
+        } else {
+            m_Waiting[content].push_back(*target);
+        }
+    }
+
+    void ContentStart(std::int32_t content, std::uint64_t) override {
+        m_Targets = std::move(m_Waiting[content]);
+        m_Waiting.erase(content);
+        m_Content = content;
+        if (!m_Targets.empty()) {
+            m_File = std::make_unique<Engine::Files::AtomicFile>(m_Targets.front());
+            Check();
+        }
+    }
+
+    void ContentPiece(std::span<const std::uint8_t> piece) override {
+        if (m_File) {
+            m_File->Write(piece);
+            Check();
+        }
+    }
+
+    void ContentEnd() override {
+        if (!m_File) {
+            return;
+        }
+        m_File->Commit();
+        Check();
+        m_File.reset();
+        for (std::size_t i = 1; i < m_Targets.size(); ++i) {
+            Copy(m_Targets.front(), m_Targets[i]);
+        }
+        m_Written.emplace(m_Content, m_Targets.front());
+    }
+
+  private:
+    void Check() const {
+        if (m_File->Failed()) {
+            throw StorageError(m_File->Error());
+        }
+    }
+
+    static void Copy(const std::filesystem::path& from, const std::filesystem::path& to) {
+        Engine::Files::AtomicFile out(to);
+        ReadInPieces(from, [&](std::span<const std::uint8_t> piece) {
+            if (!out.Write(piece)) {
+                throw StorageError(out.Error());
+            }
+        });
+        if (!out.Commit()) {
+            throw StorageError(out.Error());
+        }
+    }
+
+    std::filesystem::path m_DirPath;
+    std::map<std::int32_t, std::vector<std::filesystem::path>> m_Waiting;
+    std::map<std::int32_t, std::filesystem::path> m_Written;
+    std::vector<std::filesystem::path> m_Targets;
+    std::int32_t m_Content = 0;
+    std::unique_ptr<Engine::Files::AtomicFile> m_File;
+};
+
+// Read twice: first only checked, so that a damaged pack leaves the folder as it was, then
+// unpacked. source() opens the serialized form anew for each reading.
+void UnpackChecked(const std::function<PackReader::Source()>& source,
+                   const std::filesystem::path& dirPath) {
+    PackCheck check;
+    PackReader(source(), check).Read();
+    Unpacker unpacker(dirPath);
+    PackReader(source(), unpacker).Read();
 }
 
 }  // namespace
@@ -153,31 +394,13 @@ GZipUtil::Bytes GZipUtil::ToByteArray(std::string_view hexString) {
 
 void GZipUtil::GenerateSerializeFileInfoList(std::vector<SerializeFileInfo>& list,
                                              const std::filesystem::path& path) {
-    std::vector<std::filesystem::path> folders;
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    std::filesystem::directory_iterator it(path, error);
-    if (error) {
-        throw StorageError("cannot list the folder " + path.string() + ": " + error.message());
-    }
-    for (const auto& entry : it) {
-        // A link to a folder could lead back up the tree and make the walk endless.
-        if (entry.is_directory(error) && !entry.is_symlink(error)) {
-            folders.push_back(entry.path());
-        } else if (entry.is_regular_file(error)) {
-            files.push_back(entry.path());
+    Walk(path, [&](const std::filesystem::path& found, bool isFile) {
+        if (isFile) {
+            list.emplace_back(found.string(), ReadWholeFile(found), true);
+        } else {
+            list.emplace_back(found.string(), std::nullopt, false);
         }
-    }
-    // Sorted, so that the same folder always gives the same pack.
-    std::sort(folders.begin(), folders.end());
-    std::sort(files.begin(), files.end());
-    for (const auto& folder : folders) {
-        list.emplace_back(folder.string(), std::nullopt, false);
-        GenerateSerializeFileInfoList(list, folder);
-    }
-    for (const auto& file : files) {
-        list.emplace_back(file.string(), ReadWholeFile(file), true);
-    }
+    });
 }
 
 GZipUtil::Bytes GZipUtil::SerializeEntries(std::vector<SerializeFileInfo> list) {
@@ -317,53 +540,74 @@ void GZipUtil::Compress(const std::filesystem::path& dirPath, const std::filesys
     if (!std::filesystem::is_directory(folder, error)) {
         throw StorageError("cannot pack " + dirPath.string() + ": not a folder");
     }
-    std::vector<SerializeFileInfo> list;
-    GenerateSerializeFileInfoList(list, folder);
-    // Names relative to the folder, from the walk's own paths, so a folder whose name recurs
-    // further down the tree keeps those deeper parts.
-    for (SerializeFileInfo& entry : list) {
-        entry.FileName =
-            "/" + std::filesystem::path(entry.FileName).lexically_relative(folder).generic_string();
+    // Only names and sizes are kept; contents are read as they are compressed.
+    std::vector<PackWriter::Entry> entries;
+    std::uint64_t total = 0;
+    Walk(folder, [&](const std::filesystem::path& found, bool isFile) {
+        // Names relative to the folder, from the walk's own paths, so a folder whose name
+        // recurs further down the tree keeps those deeper parts.
+        std::string name = "/" + found.lexically_relative(folder).generic_string();
+        std::uint64_t size = 0;
+        if (isFile) {
+            size = std::filesystem::file_size(found, error);
+            if (error) {
+                throw StorageError("cannot read " + found.string() + ": " + error.message());
+            }
+        }
+        total += size + name.size();
+        entries.push_back({std::move(name), found, isFile, size});
+    });
+
+    Engine::Files::RemoveLeftovers(fileName);
+    Engine::Files::AtomicFile out(fileName);
+    if (out.Failed()) {
+        throw StorageError(out.Error());
     }
-    Bytes serialized = SerializeEntries(std::move(list));
-    if (serialized.size() > maxSize) {
-        throw StorageError(fileName.string() + ": " + Engine::Gzip::OutputLimitError(maxSize));
+    Engine::Gzip::ParallelDeflater deflater(
+        [&](std::span<const std::uint8_t> bytes) { return out.Write(bytes); });
+    std::uint64_t serialized = 0;
+    std::uint64_t sinceReport = 0;
+    PackWriter writer([&](std::span<const std::uint8_t> piece) {
+        serialized += piece.size();
+        // Packs are read back under the same bound.
+        if (serialized > maxSize) {
+            throw StorageError(fileName.string() + ": " + Engine::Gzip::OutputLimitError(maxSize));
+        }
+        if (!deflater.Feed(piece)) {
+            throw StorageError(out.Failed() ? out.Error()
+                                            : fileName.string() + ": " + deflater.Error());
+        }
+        sinceReport += piece.size();
+        if (progress && sinceReport >= ProgressStep) {
+            sinceReport = 0;
+            progress(std::min(serialized, total), total);
+        }
+    });
+    writer.Write(entries);
+    if (!deflater.Finish()) {
+        throw StorageError(out.Failed() ? out.Error()
+                                        : fileName.string() + ": " + deflater.Error());
     }
-    CreateCompressFile(serialized, fileName, progress);
+    if (!out.Commit()) {
+        throw StorageError(out.Error());
+    }
+    if (progress) {
+        progress(total, total);
+    }
 }
 
 void GZipUtil::DeSerializeFiles(std::span<const std::uint8_t> stream,
                                 const std::filesystem::path& dirPath) {
-    for (const SerializeFileInfo& entry : DeserializeEntries(stream)) {
-        auto target = EntryTarget(dirPath, entry.FileName);
-        if (!target) {
-            Log::Warning("Skipped the folder pack entry {0}: it would land outside {1}",
-                         Quoted(entry.FileName), dirPath.string());
-            continue;
-        }
-        if (auto link = LinkOnTheWay(dirPath, *target)) {
-            Log::Warning(
-                "Skipped the folder pack entry {0}: {1} is a link, and nothing is "
-                "written through links",
-                Quoted(entry.FileName), Quoted(link->string()));
-            continue;
-        }
-        std::error_code error;
-        if (!entry.IsFile) {
-            std::filesystem::create_directories(*target, error);
-            if (error) {
-                throw StorageError("cannot create the folder " + target->string() + ": " +
-                                   error.message());
-            }
-            continue;
-        }
-        std::filesystem::create_directories(target->parent_path(), error);
-        const Bytes empty;
-        const Bytes& content = entry.FileBuffer ? *entry.FileBuffer : empty;
-        if (auto writeError = Engine::Files::WriteAtomically(*target, AsText(content))) {
-            throw StorageError(*writeError);
-        }
-    }
+    UnpackChecked(
+        [stream] {
+            return [rest = stream](std::span<std::uint8_t> into) mutable {
+                const std::size_t count = std::min(into.size(), rest.size());
+                std::copy_n(rest.begin(), count, into.begin());
+                rest = rest.subspan(count);
+                return count;
+            };
+        },
+        dirPath);
 }
 
 void GZipUtil::DeCompress(const std::filesystem::path& fileName,
@@ -372,13 +616,8 @@ void GZipUtil::DeCompress(const std::filesystem::path& fileName,
     if (!std::filesystem::is_directory(dirPath, error)) {
         throw StorageError("cannot unpack into " + dirPath.string() + ": not a folder");
     }
-    Bytes pack = ReadWholeFile(fileName);
-    auto stream = Engine::Gzip::Decompress(pack, maxSize);
-    if (!stream.Ok()) {
-        throw StorageError(fileName.string() + ": " + stream.Error());
-    }
     try {
-        DeSerializeFiles(stream.Get(), dirPath);
+        UnpackChecked([&] { return PackFileSource(fileName, maxSize); }, dirPath);
     } catch (const StorageError& failure) {
         throw StorageError(fileName.string() + ": " + failure.what());
     }

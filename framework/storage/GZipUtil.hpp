@@ -22,8 +22,12 @@ namespace QuorvelFramework::Runtime {
 // relative to the packed folder, "/" separated, beginning with "/" ("/Sub/a.txt"), the same
 // however the folder is typed ("src", "./src//", or "src\" as on another system).
 //
-// A pack is read whole into memory, so its content is bounded (maxSize, by default
-// Engine::Gzip::DefaultMaxOutput, 256 MiB); packing refuses a folder whose content would
+// Packing and unpacking stream: files are read and written in pieces, blocks are compressed
+// on every core the process may use, and memory stays within a few MiB whatever the folder's
+// size (its list of names apart). Unpacking reads a pack twice, first only to check it, so a
+// damaged pack writes nothing. A pack's content is bounded all the same (maxSize, by default
+// Engine::Gzip::DefaultMaxOutput, 256 MiB; Engine::Gzip::NoOutputLimit for none), as the
+// whole-pack readers below hold it in memory; packing refuses a folder whose content would
 // exceed the bound with the message unpacking would give.
 //
 // Packing and unpacking throw StorageError naming the file and what is wrong.

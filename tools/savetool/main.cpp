@@ -148,16 +148,20 @@ void Encrypt(const Arguments& arguments, const std::string& file) {
 
 void Pack(const std::string& folder, const std::string& pack) {
     int reported = -1;
-    GZipUtil::Compress(folder, pack, [&](std::uint64_t done, std::uint64_t total) {
-        if (total < ProgressThreshold) {
-            return;
-        }
-        const int percent = static_cast<int>(done * 100 / total);
-        if (percent / 10 != reported / 10) {
-            reported = percent;
-            std::cerr << "savetool: packing " << folder << ": " << percent << "%\n";
-        }
-    });
+    // Packing and unpacking stream, so a pack of any size is fine here.
+    GZipUtil::Compress(
+        folder, pack,
+        [&](std::uint64_t done, std::uint64_t total) {
+            if (total < ProgressThreshold) {
+                return;
+            }
+            const int percent = static_cast<int>(done * 100 / total);
+            if (percent / 10 != reported / 10) {
+                reported = percent;
+                std::cerr << "savetool: packing " << folder << ": " << percent << "%\n";
+            }
+        },
+        Engine::Gzip::NoOutputLimit);
 }
 
 void Unpack(const std::string& pack, const std::string& folder) {
@@ -166,7 +170,7 @@ void Unpack(const std::string& pack, const std::string& folder) {
     if (error) {
         throw BadInput{"cannot create the folder " + folder + ": " + error.message()};
     }
-    GZipUtil::DeCompress(pack, folder);
+    GZipUtil::DeCompress(pack, folder, Engine::Gzip::NoOutputLimit);
 }
 
 std::span<const std::uint8_t> Bytes(const std::string& text) {

@@ -3,8 +3,12 @@
 // lowest ratio of a few runs on a shared machine.
 
 #include <openssl/evp.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -177,6 +181,114 @@ void PackAndUnpack50MB(benchmark::State& state) {
     state.counters["MB"] = static_cast<double>(all.size()) / (1u << 20);
 }
 BENCHMARK(PackAndUnpack50MB)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What a child process cost: its wall time and its peak resident memory.
+struct ChildRun {
+    double seconds = 0.0;
+    double maxMiB = 0.0;
+    bool ok = false;
+};
+
+ChildRun RunChild(const std::vector<std::string>& command) {
+    std::vector<char*> arguments;
+    for (const std::string& argument : command) {
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    }
+    arguments.push_back(nullptr);
+    const auto started = Clock::now();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execvp(arguments[0], arguments.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    ChildRun run;
+    if (child > 0 && ::wait4(child, &status, 0, &usage) == child) {
+        run.seconds = Seconds(started);
+        run.maxMiB = static_cast<double>(usage.ru_maxrss) / 1024.0;
+        run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return run;
+}
+
+// A folder of text-like files (save data, logs) of about the given size, and its size.
+std::uint64_t MakeSaveLikeFolder(const std::filesystem::path& folder, std::size_t bytes) {
+    std::mt19937 random(11);
+    const char* words[] = {"coin",    "car",  "nitrous", "distance", "level",
+                           "\"Id\":", "true", "false",   "upgrade",  "round"};
+    std::uint64_t total = 0;
+    for (int file = 0; total < bytes; ++file) {
+        std::string content;
+        while (content.size() < (4u << 20)) {
+            content += words[random() % 10];
+            content += ' ';
+            content += std::to_string(random() % 100000);
+            content += random() % 8 == 0 ? '\n' : ' ';
+        }
+        const auto path =
+            folder / ("Sub" + std::to_string(file % 7)) / ("file" + std::to_string(file) + ".log");
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << content;
+        total += content.size();
+    }
+    return total;
+}
+
+// savetool pack against tar piped into pigz -6 -p4 and into gzip -6, all on the cores this
+// run has (run under taskset -c with 4 cores to compare with pigz's 4 threads): the counter
+// "vs_pigz" is pigz's time over the tool's (at least 1 is the goal), "vs_gzip" gzip's over
+// the tool's. The tool's peak memory packing and unpacking is reported in MiB and as a share
+// of the input ("mem_ratio", the larger of the two), measured on two folder sizes so that a
+// bound that does not grow with the folder shows as the same MiB.
+void PackAgainstPigz(benchmark::State& state) {
+    const auto pigz = RunChild({"pigz", "--version"});
+    if (!pigz.ok) {
+        state.SkipWithError("no pigz (apt-get install pigz)");
+        return;
+    }
+    Scratch scratch;
+    const auto folder = scratch.path / "save";
+    const std::uint64_t input =
+        MakeSaveLikeFolder(folder, static_cast<std::size_t>(state.range(0)) << 20);
+    // The folder's own write-back would otherwise slow whichever command runs first.
+    ::sync();
+    const auto pack = (scratch.path / "save.pack").string();
+    const auto out = scratch.path / "out";
+    const std::string tar = "tar -cf - -C " + folder.string() + " . | ";
+    double ours = 0.0;
+    double parallel = 0.0;
+    double single = 0.0;
+    double packMiB = 0.0;
+    double unpackMiB = 0.0;
+    for (auto _ : state) {
+        const ChildRun packed = RunChild({SAVETOOL_PATH, "pack", folder.string(), pack});
+        std::filesystem::remove_all(out);
+        const ChildRun unpacked = RunChild({SAVETOOL_PATH, "unpack", pack, out.string()});
+        const ChildRun withPigz =
+            RunChild({"sh", "-c", tar + "pigz -6 -p4 > " + scratch.path.string() + "/p.tar.gz"});
+        const ChildRun withGzip =
+            RunChild({"sh", "-c", tar + "gzip -6 > " + scratch.path.string() + "/g.tar.gz"});
+        if (!packed.ok || !unpacked.ok || !withPigz.ok || !withGzip.ok) {
+            state.SkipWithError("a packing command failed");
+            return;
+        }
+        ours += packed.seconds;
+        parallel += withPigz.seconds;
+        single += withGzip.seconds;
+        packMiB = std::max(packMiB, packed.maxMiB);
+        unpackMiB = std::max(unpackMiB, unpacked.maxMiB);
+    }
+    const double inputMiB = static_cast<double>(input) / (1u << 20);
+    state.counters["input_MiB"] = inputMiB;
+    state.counters["vs_pigz"] = parallel / ours;
+    state.counters["vs_gzip"] = single / ours;
+    state.counters["pack_MiB"] = packMiB;
+    state.counters["unpack_MiB"] = unpackMiB;
+    state.counters["mem_ratio"] = std::max(packMiB, unpackMiB) / inputMiB;
+    state.counters["pack_MBps"] = inputMiB / (ours / static_cast<double>(state.iterations()));
+}
+BENCHMARK(PackAgainstPigz)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,74 @@ TEST_F(FolderPackTest, ALinkBackUpTheTreeDoesNotMakeTheWalkEndless) {
     std::filesystem::create_directory_symlink(In(), In() / "Sub" / "loop");
     GZipUtil::Compress(In(), Pack());
     EXPECT_EQ(GZipUtil::ReadPack(BytesOf(Slurp(Pack()))).size(), 3u);
+}
+
+// Files that span many compression blocks, an empty file and an empty folder: the pack is one
+// gzip stream the gzip program accepts, the whole-pack reader sees every entry, and unpacking
+// gives the same tree.
+TEST_F(FolderPackTest, ALargeFolderPacksIntoOneStandardStreamAndBack) {
+    std::string large;
+    for (int i = 0; large.size() < (3u << 20); ++i) {
+        large += "coin " + std::to_string(i * 7919 % 10007) + " car ";
+    }
+    Put(In() / "Sub" / "large.txt", large);
+    Put(In() / "empty.txt", "");
+    std::filesystem::create_directories(In() / "Empty");
+    GZipUtil::Compress(In(), Pack());
+    EXPECT_EQ(std::system(("gzip -t " + Pack().string()).c_str()), 0);
+
+    const auto entries = GZipUtil::ReadPack(BytesOf(Slurp(Pack())));
+    std::vector<std::string> names;
+    for (const Entry& entry : entries) {
+        names.push_back(entry.FileName);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"/Empty", "/Sub", "/Sub/b.txt", "/Sub/large.txt",
+                                               "/a.txt", "/empty.txt"}));
+    EXPECT_EQ(entries[3].FileBuffer, BytesOf(large));
+    EXPECT_EQ(entries[5].FileBuffer, GZipUtil::Bytes{});
+
+    const auto out = Temp() / "out";
+    std::filesystem::create_directory(out);
+    GZipUtil::DeCompress(Pack(), out);
+    EXPECT_EQ(Slurp(out / "Sub" / "large.txt"), large);
+    EXPECT_EQ(Slurp(out / "Sub" / "b.txt"), Slurp(In() / "Sub" / "b.txt"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(out / "empty.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(out / "Empty"));
+}
+
+// Packs written whole by one compressor, every entry ahead of every content, still unpack.
+TEST_F(FolderPackTest, PacksWrittenWholeStillUnpack) {
+    std::vector<Entry> list;
+    GZipUtil::GenerateSerializeFileInfoList(list, In());
+    for (Entry& entry : list) {
+        entry.FileName =
+            "/" + std::filesystem::path(entry.FileName).lexically_relative(In()).generic_string();
+    }
+    GZipUtil::CreateCompressFile(GZipUtil::SerializeEntries(list), Pack());
+    const auto out = Temp() / "out";
+    std::filesystem::create_directory(out);
+    GZipUtil::DeCompress(Pack(), out);
+    EXPECT_EQ(Slurp(out / "a.txt"), "alpha");
+    EXPECT_EQ(Slurp(out / "Sub" / "b.txt"), Slurp(In() / "Sub" / "b.txt"));
+}
+
+// Unpacking checks the whole pack before it writes: a pack cut short or with a changed byte
+// leaves the folder as it was.
+TEST_F(FolderPackTest, ADamagedPackWritesNothing) {
+    Put(In() / "Sub" / "c.txt", std::string(200000, 'c'));
+    GZipUtil::Compress(In(), Pack());
+    const std::string good = Slurp(Pack());
+    const std::string cut = good.substr(0, good.size() - 3);
+    std::string changed = good;
+    changed[changed.size() - 6] = static_cast<char>(changed[changed.size() - 6] ^ 0x10);
+    for (const std::string& damaged : {cut, changed}) {
+        Put(Pack(), damaged);
+        const auto out = Temp() / "out";
+        std::filesystem::remove_all(out);
+        std::filesystem::create_directory(out);
+        EXPECT_THROW(GZipUtil::DeCompress(Pack(), out), StorageError);
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+    }
 }
 
 // Replays the damaged packs: each one unpacks or throws StorageError, and nothing is ever
