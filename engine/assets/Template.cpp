@@ -189,8 +189,16 @@ class Builder {
         }
         Component* raw = nullptr;
         if (instanceRoot) {
+            // The n-th entry of a type sets the template's n-th component of that type; entries
+            // past those the template has add components.
+            std::size_t earlier = 0;
+            for (const PendingFields& pending : m_Fields) {
+                if (pending.type == type && &pending.component->Owner() == &object) {
+                    ++earlier;
+                }
+            }
             for (std::size_t i = 0; i < object.ComponentCount() && raw == nullptr; ++i) {
-                if (type->is(*object.ComponentAt(i))) {
+                if (type->is(*object.ComponentAt(i)) && earlier-- == 0) {
                     raw = object.ComponentAt(i);
                 }
             }

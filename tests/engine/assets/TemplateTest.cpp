@@ -266,6 +266,20 @@ TEST_F(TemplateFixture, AnInstanceSetsTheFieldsOfItsTemplatesComponentsAndAddsNe
               2u);
 }
 
+TEST_F(TemplateFixture, AnInstanceListingATypeSeveralTimesSetsTheTemplatesInOrderThenAdds) {
+    Write("Prefabs/Two.json", R"({"name": "Two", "components": [
+        {"type": "Test.Wheel", "m_Radius": 0.1}, {"type": "Test.Wheel", "m_Radius": 0.2}]})");
+    Write("Scenes/Test.json", R"({"objects": [{"template": "Prefabs/Two", "components": [
+        {"type": "Test.Wheel", "m_Radius": 1}, {"type": "Test.Wheel"},
+        {"type": "Test.Wheel", "m_Radius": 3}]}]})");
+    ASSERT_EQ(Engine::Assets::LoadTemplate("Scenes/Test")->InstantiateScene(m_Scene), 0);
+    std::vector<float> radii;
+    for (const Wheel* wheel : m_Scene.FindObject("Two")->GetComponents<Wheel>()) {
+        radii.push_back(wheel->m_Radius);
+    }
+    EXPECT_EQ(radii, (std::vector<float>{1.0f, 0.2f, 3.0f}));
+}
+
 TEST_F(TemplateFixture, AsynchronousRequestsCompleteWhenPolled) {
     Write("Config/Text.txt", "\xEF\xBB\xBFhello");
     auto request = Engine::Assets::LoadTextAsync("Config/Text");
