@@ -27,3 +27,4 @@ shot flight --autoplay 1 --taps perfect --frames 400
 shot result --state result --frames 90
 shot leaderboard --state leaderboard --frames 45
 shot settings --state settings --frames 45
+shot garage --state garage --frames 90

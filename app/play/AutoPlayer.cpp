@@ -226,7 +226,12 @@ void AutoPlayer::DriveLobby(Engine::InputState& state, CentralControlComponent& 
     if (lobby == nullptr) {
         return;
     }
-    // A reward on screen is taken first: the round's result, or the earnings while away.
+    // A car just won is put away first (the panels below it wait), then a reward on screen is
+    // taken: the round's result, or the earnings while away.
+    if (Shown(lobby->NewCarPanel)) {
+        StartClick(lobby->NewCarPanel->Find("Close"));
+        return;
+    }
     for (const auto* dialog : {&lobby->ResultDialog, &lobby->OfflineEarnDialog}) {
         if (Shown(*dialog)) {
             StartClick(dialog->Get()->Find("Receive"));

@@ -19,6 +19,7 @@ constexpr ScreenState kStates[] = {
     {"offline", [](LobbyComponent& lobby) { lobby.ShowOfflineEarnPanel(2400); }},
     {"leaderboard", [](LobbyComponent& lobby) { lobby.ShowLeaderBoardPanel(); }},
     {"settings", [](LobbyComponent& lobby) { lobby.ShowSettingPanel(); }},
+    {"garage", [](LobbyComponent& lobby) { lobby.GoToGarage(); }},
 };
 
 }  // namespace

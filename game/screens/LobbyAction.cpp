@@ -26,6 +26,7 @@ constexpr std::pair<std::string_view, LobbyOperation> kOperations[] = {
     {"GoToGarage", &LobbyComponent::GoToGarage},
     {"BackToMain", &LobbyComponent::BackToMain},
     {"BackToMainByUseCar", &LobbyComponent::BackToMainByUseCar},
+    {"HideUnlockCarPanel", &LobbyComponent::HideUnlockCarPanel},
     {"ShowSettingPanel", &LobbyComponent::ShowSettingPanel},
     {"ShowLeaderBoardPanel", &LobbyComponent::ShowLeaderBoardPanel},
 };

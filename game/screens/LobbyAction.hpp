@@ -14,7 +14,7 @@ namespace Skarden {
 // while the button does (shown, interactable, not behind a dialog, the game not paused).
 //   {"type": "LobbyAction", "Action": "UpgradeN2OSystem", "Keys": ["N"]}
 // Actions: RoundStart, UpgradeN2OSystem, UpgradePropeller, UpgradeOfflineEarn, GoToGarage,
-// BackToMain, BackToMainByUseCar, ShowSettingPanel, ShowLeaderBoardPanel.
+// BackToMain, BackToMainByUseCar, HideUnlockCarPanel, ShowSettingPanel, ShowLeaderBoardPanel.
 class LobbyAction : public Engine::Component {
   public:
     static const Engine::FieldList<LobbyAction>& Fields();

@@ -102,6 +102,7 @@ class LobbyComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompone
     };
 
     void BuyUpgrade(UpgradeKind kind);
+    void StopGarageCameraMoves();
     void SetMasksVisible(bool visible);
     void OpenRewardPanel(Engine::SceneObject* dialog, std::int64_t value, bool offline,
                          std::shared_ptr<RewardOpening>& current);

@@ -2,6 +2,7 @@
 
 #include "engine/animation/StateBehaviour.hpp"
 #include "engine/assets/ComponentTypes.hpp"
+#include "game/screens/Garage.hpp"
 #include "game/screens/LeaderBoard.hpp"
 #include "game/screens/LobbyAction.hpp"
 #include "game/screens/LobbyAnimator.hpp"
@@ -14,6 +15,7 @@ namespace Skarden {
 
 void RegisterScreenComponents() {
     Engine::ComponentTypes& types = Engine::ComponentTypes::Global();
+    types.Register<Garage>("Garage");
     types.Register<LeaderBoard>("LeaderBoard");
     types.Register<Setting>("Setting");
     types.Register<LobbyComponent>("LobbyComponent");

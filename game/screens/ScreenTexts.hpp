@@ -11,6 +11,9 @@ inline constexpr std::string_view NameEmpty = "昵称不能为空";
 inline constexpr std::string_view NameTooLong = "昵称太长";
 inline constexpr std::string_view RenameDone = "修改昵称成功";
 inline constexpr std::string_view RenameFailed = "修改昵称失败，请稍后再试";
+inline constexpr std::string_view UseCar = "使用";
+inline constexpr std::string_view UnlockCar = "解锁";
+inline constexpr std::string_view DistanceTooShort = "里程不足，请继续努力";
 
 // The source text in the interface language (as written without localization).
 std::string Localized(std::string_view source);

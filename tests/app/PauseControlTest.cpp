@@ -10,6 +10,7 @@
 #include "game/Game.hpp"
 #include "game/round/CarControl.hpp"
 #include "game/round/CentralControlComponent.hpp"
+#include "game/screens/LobbyComponent.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -105,8 +106,15 @@ TEST(PauseControl, EscapeTwiceDuringACoachedTapPausesAndReturnsToTheFreeze) {
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        // The round's result panel has the keys (its Receive is selected): Enter takes the
-        // coins, and Enter again starts the next round.
+        // A car the round has won is shown first; Enter puts it away. Then the round's result
+        // panel has the keys (its Receive is selected): Enter takes the coins, and Enter again
+        // starts the next round.
+        for (int won = 0;
+             won < 20 && Skarden::LobbyComponent::Current()->NewCarPanel->ActiveInHierarchy();
+             ++won) {
+            press(Engine::Key::Enter);
+            step();
+        }
         press(Engine::Key::Enter);
         step();
         press(Engine::Key::Enter);

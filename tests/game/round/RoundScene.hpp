@@ -82,6 +82,10 @@ class RoundScene : public ::testing::Test {
     // Take the coins of every reward panel on screen with its Receive button.
     void CollectRewards() {
         Skarden::LobbyComponent* lobby = Skarden::LobbyComponent::Current();
+        // Cars just won are put away first, one panel after another, as a player must.
+        for (int won = 0; won < 20 && lobby->NewCarPanel->ActiveInHierarchy(); ++won) {
+            Click(lobby->NewCarPanel->Find("Close"));
+        }
         for (const auto* dialog : {&lobby->ResultDialog, &lobby->OfflineEarnDialog}) {
             if (dialog->Get()->ActiveInHierarchy()) {
                 Click(dialog->Get()->Find("Receive"));

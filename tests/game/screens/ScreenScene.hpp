@@ -40,9 +40,13 @@ class ScreenScene : public ::testing::Test {
     static constexpr float kStep = 1.0f / 30.0f;
 
     // `prepare` runs on the loaded scene before its first frame (so a component added there
-    // fills its hub slot), at every start.
-    explicit ScreenScene(std::function<void(Engine::Scene&)> prepare = {})
-        : m_Prepare(std::move(prepare)) {
+    // fills its hub slot), at every start; `chosen` names the backends (a fixture that plays
+    // rounds to their end wants a physics world).
+    explicit ScreenScene(std::function<void(Engine::Scene&)> prepare = {},
+                         Skarden::Backends chosen = {.physics = "null",
+                                                     .audio = "null",
+                                                     .http = "curl"})
+        : m_Prepare(std::move(prepare)), m_Backends(std::move(chosen)) {
         Skarden::RegisterAllComponents();
         Engine::DataFolder::Use(data.Path());
         // No video is ever ready unless a test asks for a network that serves one: readiness
@@ -59,8 +63,7 @@ class ScreenScene : public ::testing::Test {
 
     void Start() {
         store = std::make_unique<Engine::Preferences>(data / "preferences.json");
-        session = std::make_unique<Skarden::GameSession>(
-            Skarden::Backends{.physics = "null", .audio = "null", .http = "curl"});
+        session = std::make_unique<Skarden::GameSession>(m_Backends);
         std::string error;
         ASSERT_TRUE(session->Load("Scenes/Main", error)) << error;
         for (auto* settings :
@@ -217,6 +220,7 @@ class ScreenScene : public ::testing::Test {
 
   private:
     std::function<void(Engine::Scene&)> m_Prepare;
+    Skarden::Backends m_Backends;
 };
 
 }  // namespace Testing
