@@ -78,7 +78,7 @@ void Image::SetNativeSize() {
 }
 
 void Image::OnCreate() {
-    if (!m_Material.empty() && m_Material != kCircleMask) {
+    if (!m_Material.empty() && m_Material != kCircleMask && m_Material != kShine) {
         Log::Error("Image on '" + Owner().Name() + "': there is no UI material '" + m_Material +
                    "'; it is drawn plainly");
     }
@@ -89,6 +89,44 @@ void Image::Paint(UiPainter& painter, const UiArea& area, const glm::vec4& color
         PaintCircleMask(painter, area, color);
         return;
     }
+    PaintPicture(painter, area, color);
+    if (m_Material == kShine) {
+        PaintShine(painter, area, color);
+    }
+}
+
+void Image::PaintShine(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
+    const float slider = m_MaterialValues.GetFloat("_WaveSlider");
+    const glm::vec2 size = area.Size();
+    if (!std::isfinite(slider) || size.x <= 0.0f || size.y <= 0.0f) {
+        return;
+    }
+    // The band rises from clear at its edges to kShineAlpha in its middle; the part outside the
+    // image is cut off, its alpha where the cut falls kept.
+    const float half = 0.5f * kShineWidth * size.x;
+    const float middle = area.min.x - half + (size.x + 2.0f * half) * slider;
+    const float alpha = kShineAlpha * color.a;
+    const auto alphaAt = [&](float x) {
+        return alpha * std::max(0.0f, 1.0f - std::abs(x - middle) / half);
+    };
+    const float stops[3] = {middle - half, middle, middle + half};
+    for (int i = 0; i < 2; ++i) {
+        const float left = std::max(stops[i], area.min.x);
+        const float right = std::min(stops[i + 1], area.max.x);
+        if (right <= left) {
+            continue;
+        }
+        const glm::vec4 low(1.0f, 1.0f, 1.0f, alphaAt(left));
+        const glm::vec4 high(1.0f, 1.0f, 1.0f, alphaAt(right));
+        const glm::vec2 a(left, area.min.y), b(right, area.min.y), c(right, area.max.y),
+            d(left, area.max.y);
+        const glm::vec2 uvs[3] = {{0.0f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.0f}};
+        painter.Triangle({a, b, c}, uvs, nullptr, {low, high, high});
+        painter.Triangle({a, c, d}, uvs, nullptr, {low, high, low});
+    }
+}
+
+void Image::PaintPicture(UiPainter& painter, const UiArea& area, const glm::vec4& color) {
     const Sprite& sprite = GetSprite();
     const Engine::Image* texture = sprite.texture.get();
     const float fill = std::clamp(m_FillAmount, 0.0f, 1.0f);

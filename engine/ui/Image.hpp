@@ -70,8 +70,14 @@ class Image : public Graphic {
     // values. "UI/CircleMask" covers the rectangle except a round hole: its centre
     // "_CircleScreenPos" (x, y in pixels from the surface's bottom-left corner) and radius
     // "_CircleWidth" (pixels; 0, the default, leaves no hole), with an edge softened over
-    // kMaskEdge pixels inside it. Another name is one error, and the image is drawn plainly.
+    // kMaskEdge pixels inside it. "UI/Shine" draws the image with a soft light band across it,
+    // its middle at "_WaveSlider" of the way (0: just outside the left edge, 1: just outside the
+    // right one), kShineWidth of the image's width wide. Another name is one error, and the
+    // image is drawn plainly.
     static constexpr std::string_view kCircleMask = "UI/CircleMask";
+    static constexpr std::string_view kShine = "UI/Shine";
+    static constexpr float kShineWidth = 0.25f;
+    static constexpr float kShineAlpha = 0.45f;
     static constexpr float kMaskEdge = 4.0f;
     const std::string& Material() const { return m_Material; }
     void SetMaterial(std::string material) { m_Material = std::move(material); }
@@ -90,6 +96,8 @@ class Image : public Graphic {
     void PaintRadial(UiPainter& painter, const UiArea& area, const glm::vec4& color);
     void PaintSliced(UiPainter& painter, const UiArea& area, const glm::vec4& color);
     void PaintCircleMask(UiPainter& painter, const UiArea& area, const glm::vec4& color);
+    void PaintPicture(UiPainter& painter, const UiArea& area, const glm::vec4& color);
+    void PaintShine(UiPainter& painter, const UiArea& area, const glm::vec4& color);
 
     std::string m_SpritePath;
     Type m_Type = Type::Simple;

@@ -7,8 +7,10 @@
 #include "game/screens/LobbyAction.hpp"
 #include "game/screens/LobbyAnimator.hpp"
 #include "game/screens/LobbyComponent.hpp"
+#include "game/screens/ScaleButton.hpp"
 #include "game/screens/Setting.hpp"
 #include "game/screens/StereoscopicButton.hpp"
+#include "game/screens/UIShineController.hpp"
 #include "game/screens/UpgradeButton.hpp"
 
 namespace Skarden {
@@ -23,6 +25,9 @@ void RegisterScreenComponents() {
     types.Register<LobbyAction>("LobbyAction");
     types.Register<StereoscopicButton>("StereoscopicButton");
     types.Register<UpgradeButton>("UpgradeButton");
+    types.Register<ScaleButton>("ScaleButton");
+    types.Register<UIShineController>("UIShineController");
+    UIShineController::RegisterAnimationProperty();
     Engine::StateBehaviourTypes::Global().Register<GameStartState>("GameStartState");
 }
 

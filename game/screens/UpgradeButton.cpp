@@ -50,7 +50,6 @@ void UpgradeButton::OnCreate() {
     m_Cost = ChildComponent<Engine::Ui::Text>(owner, "Cost");
     m_Coin = ChildComponent<Engine::Ui::Image>(owner, "Cost/Coin");
     m_SpriteMask = owner.Find("Mask");
-    m_Shine = ChildComponent<Engine::UiRect>(owner, "Mask/Shine");
     if (Engine::Ui::Image* image = m_Image.Get()) {
         m_ShineColor = image->Color();
         m_ShineMaterial = image->Material();
@@ -188,11 +187,10 @@ void UpgradeButton::PlayShineEffect() {
 
 void UpgradeButton::SetWaveSlider(float value) {
     m_WaveSlider = value;
-    // The bar crosses from just outside the left edge to just outside the right one.
-    if (Engine::UiRect* shine = m_Shine.Get()) {
-        const float x = -0.2f + 1.4f * value;
-        shine->SetAnchorMin(glm::vec2(x, 0.0f));
-        shine->SetAnchorMax(glm::vec2(x, 1.0f));
+    for (const auto* part : {&m_Image, &m_Icon}) {
+        if (Engine::Ui::Image* image = part->Get()) {
+            image->MaterialValues().SetFloat("_WaveSlider", value);
+        }
     }
 }
 

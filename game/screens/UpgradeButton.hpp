@@ -41,7 +41,8 @@ class UpgradeButton : public StereoscopicButton {
     void PlayShineEffect();
     void SetMaskVisible(bool visible);
 
-    // The shine's sweep across the button, 0 to 1 ("_WaveSlider" of its enabled look).
+    // The shine's sweep across the button and its icon, 0 to 1: "_WaveSlider" of their enabled
+    // look's material (the "UI/Shine" material draws it).
     float WaveSlider() const { return m_WaveSlider; }
     void SetWaveSlider(float value);
 
@@ -61,9 +62,6 @@ class UpgradeButton : public StereoscopicButton {
     Engine::Ref<Engine::Ui::Text> m_Cost;
     Engine::Ref<Engine::Ui::Image> m_Coin;
     Engine::Ref<Engine::SceneObject> m_SpriteMask;
-    // The sweep's bar ("Mask/Shine", clipped by the mask), placed across the button by the wave
-    // value.
-    Engine::Ref<Engine::UiRect> m_Shine;
     // The enabled look as authored: the colours of the button, its icon and the coin.
     glm::vec4 m_ShineColor{1.0f};
     glm::vec4 m_IconColor{1.0f};

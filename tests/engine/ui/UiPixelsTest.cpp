@@ -168,6 +168,40 @@ TEST_F(UiPixelsTest, TheCircleMaskDarkensAllButItsRoundHole) {
     EXPECT_EQ(PixelsLike(*frame, {50, 0, 270, 240}, kWhite), 0);
 }
 
+// The shine: a soft light band across a black image, its middle where "_WaveSlider" puts it,
+// wholly off the image at 0 and at 1.
+TEST_F(UiPixelsTest, TheShineBandCrossesTheImageAsItsSliderMoves) {
+    Engine::RegisterUiComponents();
+    nlohmann::json canvas =
+        Node("Canvas", {0, 0}, {0, 0}, {{{"type", "Canvas"}}},
+             {Node("Button", {0, 0}, {320, 240},
+                   {{{"type", "Image"}, {"m_Color", {0, 0, 0, 1}}, {"m_Material", "UI/Shine"}}})});
+    Engine::Template tree("test", canvas);
+    Engine::SceneObject* root = tree.Instantiate(GetScene());
+    ASSERT_NE(root, nullptr);
+    auto* image = root->Find("Button")->GetComponent<Engine::Ui::Image>();
+    // The brightness of one pixel column, in the middle row.
+    const auto lit = [](const Engine::Image& frame, int x) { return frame.At(x, 120).r; };
+    for (const float slider : {0.0f, 1.0f}) {
+        image->MaterialValues().SetFloat("_WaveSlider", slider);
+        auto frame = Frame();
+        ASSERT_NE(frame, nullptr);
+        for (const int x : {0, 80, 160, 240, 319}) {
+            EXPECT_LT(lit(*frame, x), 8) << "slider " << slider << ", column " << x;
+        }
+    }
+    image->MaterialValues().SetFloat("_WaveSlider", 0.5f);
+    auto frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    const float alpha = Engine::Ui::Image::kShineAlpha;
+    EXPECT_NEAR(lit(*frame, 160), 255 * alpha, 12) << "the band's middle";
+    EXPECT_GT(lit(*frame, 160), lit(*frame, 140));
+    EXPECT_GT(lit(*frame, 140), lit(*frame, 125));
+    EXPECT_LT(lit(*frame, 110), 8) << "beyond the band's half width of 40 pixels";
+    EXPECT_LT(lit(*frame, 210), 8);
+    EXPECT_EQ(lit(*frame, 160), frame->At(160, 5).r) << "the band is as tall as the image";
+}
+
 // The car's panel: a world-space canvas drawn where its object stands as the camera sees it.
 TEST_F(UiPixelsTest, AWorldSpaceCanvasFollowsItsObjectOnScreen) {
     Engine::RegisterUiComponents();
