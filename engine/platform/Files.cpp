@@ -7,10 +7,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/file.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <mutex>
+#include <set>
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -148,6 +153,135 @@ bool AtomicFile::Commit() {
     }
     Persist();
     return true;
+}
+
+void RemoveLeftoversOnce(std::initializer_list<std::filesystem::path> filesOfOneFolder) {
+    static std::mutex mutex;
+    static std::set<std::string> done;
+    std::string key;
+    for (const std::filesystem::path& file : filesOfOneFolder) {
+        key += file.string() + '\n';
+    }
+    {
+        std::lock_guard lock(mutex);
+        if (!done.insert(key).second) {
+            return;
+        }
+    }
+    RemoveLeftovers(filesOfOneFolder);
+}
+
+namespace {
+
+// Swap two names in one step; false where the system or the file system cannot.
+bool Exchange(const std::filesystem::path& first, const std::filesystem::path& second) {
+#if defined(__linux__) && defined(RENAME_EXCHANGE)
+    return ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE) == 0;
+#else
+    (void)first;
+    (void)second;
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
+// The backup as a hard link to the file about to be replaced (or a copy where there are no
+// links): the way to keep it where names cannot be swapped.
+std::optional<std::string> LinkBackup(const std::filesystem::path& file,
+                                      const std::filesystem::path& backup) {
+    std::filesystem::path linked = backup;
+    linked += ".tmp";
+    std::error_code error;
+    std::filesystem::remove(linked, error);
+    if (::link(file.c_str(), linked.c_str()) != 0) {
+        if (errno == ENOENT) {
+            return std::nullopt;
+        }
+        auto content = ReadAll(file);
+        return content ? WriteAtomically(backup, *content)
+                       : std::optional<std::string>(SystemError("cannot read", file));
+    }
+    if (::rename(linked.c_str(), backup.c_str()) != 0) {
+        std::string problem = SystemError("cannot replace", backup);
+        std::filesystem::remove(linked, error);
+        return problem;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> WriteAtomicallyKeeping(const std::filesystem::path& file,
+                                                  std::string_view bytes,
+                                                  const std::filesystem::path& backup,
+                                                  std::string& backupError) {
+    std::error_code ignored;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
+    int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderDescriptor < 0 && errno == ENOENT) {
+        std::filesystem::create_directories(folder, ignored);
+        folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    }
+    if (folderDescriptor < 0) {
+        return SystemError("cannot open the folder", folder);
+    }
+    struct Unlock {
+        int descriptor;
+        ~Unlock() { ::close(descriptor); }  // closing releases the lock
+    } unlock{folderDescriptor};
+    while (::flock(folderDescriptor, LOCK_EX) != 0) {
+        if (errno != EINTR) {
+            return SystemError("cannot lock the folder", folder);
+        }
+    }
+    std::filesystem::path temporary = file;
+    temporary += ".tmp";
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0) {
+        return SystemError("cannot create", temporary);
+    }
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    const char* failed = nullptr;
+    while (left > 0 && failed == nullptr) {
+        const ssize_t written = ::write(descriptor, data, left);
+        if (written < 0 && errno != EINTR) {
+            failed = "cannot write";
+        } else if (written > 0) {
+            data += written;
+            left -= static_cast<std::size_t>(written);
+        }
+    }
+    if (failed == nullptr && ::fsync(descriptor) != 0) {
+        failed = "cannot flush";
+    }
+    if (failed != nullptr) {
+        std::string error = SystemError(failed, temporary);
+        ::close(descriptor);
+        std::filesystem::remove(temporary, ignored);
+        return error;
+    }
+    ::close(descriptor);
+    if (Exchange(temporary, file)) {
+        // The temporary name now holds the old bytes: they become the backup.
+        if (::rename(temporary.c_str(), backup.c_str()) != 0) {
+            backupError = SystemError("cannot replace", backup);
+            std::filesystem::remove(temporary, ignored);
+        }
+    } else {
+        if (auto problem = LinkBackup(file, backup)) {
+            backupError = *problem;
+        }
+        if (::rename(temporary.c_str(), file.c_str()) != 0) {
+            std::string error = SystemError("cannot replace", file);
+            std::filesystem::remove(temporary, ignored);
+            return error;
+        }
+    }
+    ::fsync(folderDescriptor);
+    Persist();
+    return std::nullopt;
 }
 
 std::optional<std::string> WriteAtomically(const std::filesystem::path& file,

@@ -47,6 +47,18 @@ class AtomicFile {
 std::optional<std::string> WriteAtomically(const std::filesystem::path& file,
                                            std::string_view bytes);
 
+// Write a file as WriteAtomically does and keep the file it replaces as `backup` (when there
+// was one). The file never goes missing: the new bytes are swapped in for the old in one step,
+// then the old bytes take the backup's name (where the file system cannot swap, the backup is
+// a hard link made first). Writers of one folder take turns under a lock on the folder, so the
+// temporary file has a fixed name ("<name>.tmp"), which a killed writer may leave and the next
+// write replaces: no folder is listed. A backup that cannot be kept is said in
+// `backupError`; the write goes on.
+std::optional<std::string> WriteAtomicallyKeeping(const std::filesystem::path& file,
+                                                  std::string_view bytes,
+                                                  const std::filesystem::path& backup,
+                                                  std::string& backupError);
+
 // The whole content of a regular file, or nothing (with the reason, naming the file, in
 // `error`): a missing file, a folder or anything else standing in its place, and a read error
 // are all reported this way, never thrown.
@@ -58,6 +70,9 @@ std::optional<std::string> ReadAll(const std::filesystem::path& file, std::strin
 void RemoveLeftovers(const std::filesystem::path& file);
 // The same for several files of one folder, listing it once.
 void RemoveLeftovers(std::initializer_list<std::filesystem::path> filesOfOneFolder);
+// The same, once per process for these files: for writers whose own temporary files never
+// outlive a write (WriteAtomicallyKeeping), so that only earlier runs can have left any.
+void RemoveLeftoversOnce(std::initializer_list<std::filesystem::path> filesOfOneFolder);
 
 // Move a damaged file aside as "<name>.damaged-<UTC time>" so it is kept, not overwritten.
 // Returns the new path, or nothing when it could not be moved.

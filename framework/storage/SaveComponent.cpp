@@ -1,8 +1,5 @@
 #include "framework/storage/SaveComponent.hpp"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
 #include <system_error>
 
@@ -17,45 +14,6 @@
 #include "framework/storage/SaveKey.hpp"
 
 namespace QuorvelFramework::Runtime {
-
-namespace {
-
-// Keep the file about to be replaced as the backup: a hard link costs no copy; where the file
-// system has none, a copy written the safe way.
-std::optional<std::string> KeepBackup(const std::filesystem::path& file,
-                                      const std::filesystem::path& backup) {
-    std::error_code error;
-    std::filesystem::path linked = backup;
-    linked += ".tmp";
-    // Every save passes here, so the usual case costs two calls: the link and the rename. A
-    // missing file needs no backup; a link left by a crash is replaced.
-    int linkedFile = ::link(file.c_str(), linked.c_str());
-    if (linkedFile != 0 && errno == ENOENT) {
-        return std::nullopt;
-    }
-    if (linkedFile != 0 && errno == EEXIST) {
-        std::filesystem::remove(linked, error);
-        linkedFile = ::link(file.c_str(), linked.c_str());
-    }
-    if (linkedFile == 0) {
-        std::filesystem::rename(linked, backup, error);
-        if (error) {
-            // Worded before the clean-up, which resets the error.
-            std::string problem = "cannot replace " + backup.string() + ": " + error.message();
-            std::filesystem::remove(linked, error);
-            return problem;
-        }
-        return std::nullopt;
-    }
-    std::string readError;
-    auto content = Engine::Files::ReadAll(file, &readError);
-    if (!content) {
-        return readError;
-    }
-    return Engine::Files::WriteAtomically(backup, *content);
-}
-
-}  // namespace
 
 const Engine::FieldList<SaveComponent>& SaveComponent::Fields() {
     static const auto fields =
@@ -134,11 +92,15 @@ std::optional<std::string> SaveComponent::WriteJsonText(std::string_view fileNam
         return "cannot create the save folder " + DirPath + ": " + error.message();
     }
     const std::filesystem::path backup = BackupPath(fileName);
-    Engine::Files::RemoveLeftovers({file, backup});
-    if (auto backupError = KeepBackup(file, backup)) {
-        Log::Warning("Cannot keep a backup of {0}: {1}", file.string(), *backupError);
+    // This write's temporary file has a fixed name that the next write replaces, so only an
+    // earlier run can have left temporary files of the per-process kind.
+    Engine::Files::RemoveLeftoversOnce({file, backup});
+    std::string backupError;
+    auto written = Engine::Files::WriteAtomicallyKeeping(file, encrypted, backup, backupError);
+    if (!backupError.empty()) {
+        Log::Warning("Cannot keep a backup of {0}: {1}", file.string(), backupError);
     }
-    return Engine::Files::WriteAtomically(file, encrypted);
+    return written;
 }
 
 LoadResult<std::string> SaveComponent::ReadJsonText(const std::filesystem::path& file) const {

@@ -84,7 +84,8 @@ std::string RawEncryptedSave(const Skarden::UserData& record, const std::filesys
     return {};
 }
 
-// JsonSave of a player record alone against RawEncryptedSave, in a folder on tmpfs
+// JsonSave of a player record alone (with its backup kept) against RawEncryptedSave, in a folder on
+// tmpfs
 // (/dev/shm, where the flush costs nothing and only the work shows) and on the disk.
 void RecordSave(benchmark::State& state, const std::filesystem::path& root) {
     if (!std::filesystem::is_directory(root)) {
@@ -100,25 +101,37 @@ void RecordSave(benchmark::State& state, const std::filesystem::path& root) {
     save->Key = Key;
     const Skarden::UserData record = PlayedRecord();
     const auto rawFile = folder / "raw.json";
-    double ours = 0.0;
-    double raw = 0.0;
+    // Each save's own time, so that the ratio is of medians: on a shared machine a few saves
+    // that waited for the processor would otherwise decide it.
+    std::vector<double> ours;
+    std::vector<double> raw;
     for (auto _ : state) {
         auto started = Clock::now();
         if (auto error = save->JsonSave("UserData", record)) {
             state.SkipWithError(error->c_str());
             break;
         }
-        ours += Seconds(started);
+        ours.push_back(Seconds(started));
 
         started = Clock::now();
         if (const std::string error = RawEncryptedSave(record, rawFile); !error.empty()) {
             state.SkipWithError(error.c_str());
             break;
         }
-        raw += Seconds(started);
+        raw.push_back(Seconds(started));
     }
     std::filesystem::remove_all(folder);
-    state.counters["ratio"] = ours / raw;
+    auto median = [](std::vector<double>& times) {
+        if (times.empty()) {
+            return 0.0;
+        }
+        std::nth_element(times.begin(),
+                         times.begin() + static_cast<std::ptrdiff_t>(times.size() / 2),
+                         times.end());
+        return times[times.size() / 2];
+    };
+    const double rawMedian = median(raw);
+    state.counters["ratio"] = rawMedian > 0.0 ? median(ours) / rawMedian : 0.0;
     state.counters["bytes"] = static_cast<double>(nlohmann::ordered_json(record).dump().size());
 }
 BENCHMARK_CAPTURE(RecordSave, tmpfs, std::filesystem::path("/dev/shm"))
@@ -256,9 +269,10 @@ void PackAgainstPigz(benchmark::State& state) {
     const auto pack = (scratch.path / "save.pack").string();
     const auto out = scratch.path / "out";
     const std::string tar = "tar -cf - -C " + folder.string() + " . | ";
-    double ours = 0.0;
-    double parallel = 0.0;
-    double single = 0.0;
+    // The best of the runs for each command, which a shared machine disturbs least.
+    double ours = 1e9;
+    double parallel = 1e9;
+    double single = 1e9;
     double packMiB = 0.0;
     double unpackMiB = 0.0;
     for (auto _ : state) {
@@ -273,9 +287,9 @@ void PackAgainstPigz(benchmark::State& state) {
             state.SkipWithError("a packing command failed");
             return;
         }
-        ours += packed.seconds;
-        parallel += withPigz.seconds;
-        single += withGzip.seconds;
+        ours = std::min(ours, packed.seconds);
+        parallel = std::min(parallel, withPigz.seconds);
+        single = std::min(single, withGzip.seconds);
         packMiB = std::max(packMiB, packed.maxMiB);
         unpackMiB = std::max(unpackMiB, unpacked.maxMiB);
     }
@@ -286,9 +300,9 @@ void PackAgainstPigz(benchmark::State& state) {
     state.counters["pack_MiB"] = packMiB;
     state.counters["unpack_MiB"] = unpackMiB;
     state.counters["mem_ratio"] = std::max(packMiB, unpackMiB) / inputMiB;
-    state.counters["pack_MBps"] = inputMiB / (ours / static_cast<double>(state.iterations()));
+    state.counters["pack_MBps"] = inputMiB / ours;
 }
-BENCHMARK(PackAgainstPigz)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(PackAgainstPigz)->Arg(64)->Arg(256)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

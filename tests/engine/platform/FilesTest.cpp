@@ -69,4 +69,40 @@ TEST(Files, OnlyTheLeftoversOfEndedRunsAreRemoved) {
     EXPECT_TRUE(fs::exists(folder / "Other.json.tmp-1"));
 }
 
+// Keeping the replaced file: the first write has nothing to keep, later ones keep the bytes
+// they replace; the temporary file a killed writer left (under its fixed name) is taken over
+// and gone afterwards, and a backup that cannot be kept is said while the write goes on.
+TEST(Files, AWriteKeepingTheOldFileKeepsItAndLeavesNoTemporaryFile) {
+    Testing::TempDir folder;
+    const fs::path file = folder / "Record.json";
+    const fs::path backup = folder / "Record.json.bak";
+    auto slurp = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    std::string backupError;
+    ASSERT_EQ(Engine::Files::WriteAtomicallyKeeping(file, "one", backup, backupError),
+              std::nullopt);
+    EXPECT_EQ(slurp(file), "one");
+    EXPECT_FALSE(fs::exists(backup));
+
+    Put(folder / "Record.json.tmp", "left by a killed writer");
+    ASSERT_EQ(Engine::Files::WriteAtomicallyKeeping(file, "two", backup, backupError),
+              std::nullopt);
+    EXPECT_EQ(slurp(file), "two");
+    EXPECT_EQ(slurp(backup), "one");
+    EXPECT_EQ(backupError, "");
+
+    fs::remove(backup);
+    fs::create_directories(backup / "inside");
+    ASSERT_EQ(Engine::Files::WriteAtomicallyKeeping(file, "three", backup, backupError),
+              std::nullopt);
+    EXPECT_EQ(slurp(file), "three");
+    EXPECT_NE(backupError.find(backup.string()), std::string::npos) << backupError;
+    for (const auto& entry : fs::directory_iterator(folder.Path())) {
+        EXPECT_EQ(entry.path().extension(), entry.path() == backup ? ".bak" : ".json")
+            << entry.path();
+    }
+}
+
 }  // namespace
