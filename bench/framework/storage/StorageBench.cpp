@@ -251,7 +251,8 @@ std::uint64_t MakeSaveLikeFolder(const std::filesystem::path& folder, std::size_
 // savetool pack against tar piped into pigz -6 -p4 and into gzip -6, all on the cores this
 // run has (run under taskset -c with 4 cores to compare with pigz's 4 threads): the counter
 // "vs_pigz" is pigz's time over the tool's (at least 1 is the goal), "vs_gzip" gzip's over
-// the tool's. The tool's peak memory packing and unpacking is reported in MiB and as a share
+// the tool's, each with its output flushed to the disk as the tool's is, best of three runs.
+// The tool's peak memory packing and unpacking is reported in MiB and as a share
 // of the input ("mem_ratio", the larger of the two), measured on two folder sizes so that a
 // bound that does not grow with the folder shows as the same MiB.
 void PackAgainstPigz(benchmark::State& state) {
@@ -269,6 +270,9 @@ void PackAgainstPigz(benchmark::State& state) {
     const auto pack = (scratch.path / "save.pack").string();
     const auto out = scratch.path / "out";
     const std::string tar = "tar -cf - -C " + folder.string() + " . | ";
+    // The tool flushes its pack to the disk before it ends; the baselines flush theirs too.
+    const std::string parallelPack = (scratch.path / "p.tar.gz").string();
+    const std::string singlePack = (scratch.path / "g.tar.gz").string();
     // The best of the runs for each command, which a shared machine disturbs least.
     double ours = 1e9;
     double parallel = 1e9;
@@ -279,10 +283,10 @@ void PackAgainstPigz(benchmark::State& state) {
         const ChildRun packed = RunChild({SAVETOOL_PATH, "pack", folder.string(), pack});
         std::filesystem::remove_all(out);
         const ChildRun unpacked = RunChild({SAVETOOL_PATH, "unpack", pack, out.string()});
-        const ChildRun withPigz =
-            RunChild({"sh", "-c", tar + "pigz -6 -p4 > " + scratch.path.string() + "/p.tar.gz"});
+        const ChildRun withPigz = RunChild(
+            {"sh", "-c", tar + "pigz -6 -p4 > " + parallelPack + " && sync " + parallelPack});
         const ChildRun withGzip =
-            RunChild({"sh", "-c", tar + "gzip -6 > " + scratch.path.string() + "/g.tar.gz"});
+            RunChild({"sh", "-c", tar + "gzip -6 > " + singlePack + " && sync " + singlePack});
         if (!packed.ok || !unpacked.ok || !withPigz.ok || !withGzip.ok) {
             state.SkipWithError("a packing command failed");
             return;
