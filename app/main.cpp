@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -34,6 +35,7 @@
 #include "framework/services/DeviceComponent.hpp"
 #include "framework/services/LocalizationComponent.hpp"
 #include "framework/storage/SaveKey.hpp"
+#include "game/BuildConfiguration.hpp"
 #include "game/Game.hpp"
 #include "game/replay/Replay.hpp"
 #include "game/replay/ReplayRecorder.hpp"
@@ -98,6 +100,12 @@ int Screenshot(Engine::WindowHost& host, Engine::Application& application,
         const int rate = application.TargetFrameRate() > 0 ? application.TargetFrameRate() : 30;
         application.RunFrames(kStartFrames, 1.0f / static_cast<float>(rate));
         frames = frames > kStartFrames ? frames - kStartFrames : 1;
+        // What the screen shows may come from a service that answers in real time (an ad
+        // network's video); up to ten seconds for it.
+        for (int wait = 0; wait < 1000 && !Skarden::ScreenStateReady(line.state); ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            application.RunFrames(1, 1.0f / static_cast<float>(rate));
+        }
         if (!Skarden::EnterScreenState(line.state)) {
             std::fprintf(stderr, "skarden: the scene has no screen '%s'\n", line.state.c_str());
             return 1;
@@ -334,6 +342,9 @@ int main(int argc, char** argv) {
     QuorvelFramework::Runtime::DebugComponent::SetLaunchOverlay(line->debugOverlay);
     if (line->ads) {
         QuorvelFramework::Runtime::AdsComponent::SetNetworkSettings(*line->ads);
+    }
+    if (line->channel) {
+        Skarden::BuildConfiguration::SetLaunchChannel(*line->channel);
     }
     Engine::Application::CatchQuitSignals();
     if (line->replay) {

@@ -28,6 +28,9 @@ const BuildConfiguration& BuildConfiguration::Instance() {
     static std::optional<BuildConfiguration> s_Instance;
     if (!s_Instance) {
         s_Instance = Load();
+        if (s_LaunchChannel) {
+            s_Instance->MarketPlatform = *s_LaunchChannel;
+        }
     }
     return *s_Instance;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ struct BuildConfiguration {
 
     // The configuration of this run, loaded on first use and cached.
     static const BuildConfiguration& Instance();
+    // The channel this run is made for instead of the configured one (the program's
+    // --channel); before the first Instance().
+    static void SetLaunchChannel(::Skarden::MarketPlatform channel) { s_LaunchChannel = channel; }
     // Read a configuration resource. A missing or malformed file, or a field of the wrong
     // kind, is an error naming the file (and the field); what cannot be read keeps its
     // default, so a broken file means log on and no channel.
@@ -41,6 +45,9 @@ struct BuildConfiguration {
     std::string VersionCode() const;
     // The application id of a store channel (Mi, Oppo, Vivo); empty for the others.
     const std::string& ChannelAppId(::Skarden::MarketPlatform channel) const;
+
+  private:
+    static inline std::optional<::Skarden::MarketPlatform> s_LaunchChannel;
 };
 
 }  // namespace Skarden

@@ -28,3 +28,4 @@ shot result --state result --frames 90
 shot leaderboard --state leaderboard --frames 45
 shot settings --state settings --frames 45
 shot garage --state garage --frames 90
+shot video --state video --frames 45

@@ -63,12 +63,15 @@ const char* UsageText() {
            "                     write the last one to PATH as a PNG\n"
            "  --state NAME       with --screenshot: the screen to show, opened after the\n"
            "                     first frames: lobby, result, offline, leaderboard,\n"
-           "                     settings or garage\n"
+           "                     settings, garage or video (the result panel's Double\n"
+           "                     pressed)\n"
            "  --safe-area PX     keep PX pixels free at the top of the screen, as under a\n"
            "                     phone's notch (default 0)\n"
            "  --ads SETTINGS     how the simulated ad network behaves, e.g.\n"
            "                     fill=0.8,latency=1.5,fail=0.1 (also close, length,\n"
            "                     rewards, seed), or a file holding that line\n"
+           "  --channel NAME     run as built for a channel: AndroidDomestic (default),\n"
+           "                     AndroidForeign, Vivo, Oppo, Mi, IOS or None\n"
            "  --replay FILE      play the round kept in a replay file (Save/Last.replay\n"
            "                     and Save/Best.replay in the data folder), in the window\n"
            "                     at its own pace or with --headless at once, and print\n"
@@ -287,6 +290,24 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             line.ads = Engine::Ads::NetworkSettings::Parse(settings, reason);
             if (!line.ads) {
                 error = "--ads: " + reason;
+                return std::nullopt;
+            }
+        } else if (argument == "--channel") {
+            const std::string* text = value("--channel");
+            if (text == nullptr) {
+                return std::nullopt;
+            }
+            using Traits = QuorvelFramework::Runtime::EnumTraits<MarketPlatform>;
+            for (std::size_t at = 0; at < Traits::Names.size(); ++at) {
+                if (Traits::Names[at] == *text) {
+                    line.channel = Traits::Values[at];
+                }
+            }
+            if (!line.channel) {
+                error =
+                    "--channel needs None, IOS, AndroidDomestic, Vivo, Oppo, AndroidForeign or "
+                    "Mi, not '" +
+                    *text + "'";
                 return std::nullopt;
             }
         } else if (argument == "--content") {

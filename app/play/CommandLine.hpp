@@ -9,6 +9,7 @@
 
 #include "engine/ads/SimulatedAdNetwork.hpp"
 #include "framework/services/Language.hpp"
+#include "game/MarketPlatform.hpp"
 
 namespace Skarden {
 
@@ -60,6 +61,8 @@ struct CommandLine {
     // How the simulated ad network behaves ("fill=0.8,latency=1.5,fail=0.1", or a file
     // holding that text).
     std::optional<Engine::Ads::NetworkSettings> ads;
+    // The distribution channel to run as, instead of the build configuration's.
+    std::optional<MarketPlatform> channel;
     // Play this replay file headless and print the round's line; with `check`, fail when its
     // distance differs from the file's.
     std::optional<std::filesystem::path> replay;

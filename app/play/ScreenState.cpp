@@ -1,5 +1,7 @@
 #include "app/play/ScreenState.hpp"
 
+#include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Button.hpp"
 #include "game/Game.hpp"
 #include "game/screens/LobbyComponent.hpp"
 
@@ -10,7 +12,24 @@ namespace {
 struct ScreenState {
     std::string_view name;
     void (*enter)(LobbyComponent& lobby);
+    // What the screen waits for before it opens; none: nothing.
+    bool (*ready)() = nullptr;
 };
+
+// The result panel's Double pressed, as the player would: the rewarded video plays.
+void PressDouble(LobbyComponent& lobby) {
+    lobby.ShowResultPanel(1234, false);
+    Engine::SceneObject* dialog = lobby.ResultDialog.Get();
+    Engine::SceneObject* button = dialog != nullptr ? dialog->Find("Double") : nullptr;
+    if (auto* press = button != nullptr ? button->GetComponent<Engine::Ui::Button>() : nullptr) {
+        press->Submit();
+    }
+}
+
+bool VideoReady() {
+    QuorvelFramework::Runtime::AdsPart* ads = Game::AdsSlot().Find();
+    return ads != nullptr && ads->IsRewardVideoReady();
+}
 
 // One line a screen.
 constexpr ScreenState kStates[] = {
@@ -20,6 +39,7 @@ constexpr ScreenState kStates[] = {
     {"leaderboard", [](LobbyComponent& lobby) { lobby.ShowLeaderBoardPanel(); }},
     {"settings", [](LobbyComponent& lobby) { lobby.ShowSettingPanel(); }},
     {"garage", [](LobbyComponent& lobby) { lobby.GoToGarage(); }},
+    {"video", PressDouble, VideoReady},
 };
 
 }  // namespace
@@ -30,6 +50,15 @@ std::vector<std::string> ScreenStateNames() {
         names.emplace_back(state.name);
     }
     return names;
+}
+
+bool ScreenStateReady(std::string_view name) {
+    for (const ScreenState& state : kStates) {
+        if (state.name == name) {
+            return state.ready == nullptr || state.ready();
+        }
+    }
+    return true;
 }
 
 bool EnterScreenState(std::string_view name) {

@@ -42,7 +42,8 @@ TEST(Screenshots, TheScriptWritesAPictureOfEveryScreen) {
         Testing::ShellQuoted(Testing::BuildDir() / "app" / "skarden") + " 2>&1");
     ASSERT_EQ(run.code, 0) << run.out;
     std::vector<std::vector<std::uint8_t>> seen;
-    for (const char* name : {"lobby", "flight", "result", "leaderboard", "settings", "garage"}) {
+    for (const char* name :
+         {"lobby", "flight", "result", "leaderboard", "settings", "garage", "video"}) {
         SCOPED_TRACE(name);
         std::ifstream file(out / ("screenshot-" + std::string(name) + ".png"), std::ios::binary);
         ASSERT_TRUE(file.good());
