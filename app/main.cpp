@@ -28,6 +28,7 @@
 #include "engine/net/HttpClient.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/ui/UiSystem.hpp"
 #include "engine/window/WindowHost.hpp"
 #include "framework/ads/AdsComponent.hpp"
 #include "framework/core/UtilityRandom.hpp"
@@ -207,6 +208,9 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     }
     // Opened once the scene is built, so that its run settings shape the window.
     std::unique_ptr<Engine::WindowHost> host = OpenWindow(line, session);
+    if (line.noUi) {
+        Engine::Ui::UiSystem::Of(session.Scene()).SetDrawn(false);
+    }
     if (host == nullptr && line.screenshot) {
         return 1;
     }

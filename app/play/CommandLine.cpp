@@ -38,6 +38,8 @@ const char* UsageText() {
            "  --real-time        headless, but paced by the wall clock\n"
            "  --fps              report the frames per second once a second (a log line\n"
            "                     and text in the window's corner)\n"
+           "  --no-ui            do not draw the interface (it still works), to measure\n"
+           "                     what drawing it costs\n"
            "  --debug-overlay    show the debug overlay (frame rate, version, error marker)\n"
            "                     and let F1 open the log console, in any build\n"
            "  --quality Q        the window's picture: auto (cheap on a software renderer,\n"
@@ -143,6 +145,8 @@ std::optional<CommandLine> ParseCommandLine(const std::vector<std::string>& argu
             line.realTime = true;
         } else if (argument == "--fps") {
             line.fps = true;
+        } else if (argument == "--no-ui") {
+            line.noUi = true;
         } else if (argument == "--debug-overlay") {
             line.debugOverlay = true;
         } else if (argument == "--quality") {

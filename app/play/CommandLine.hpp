@@ -25,6 +25,8 @@ struct CommandLine {
     // Report the frame rate once a second (log line and debug text) and when the first frame
     // was on screen.
     bool fps = false;
+    // Leave the interface undrawn (it still works), to measure what drawing it costs.
+    bool noUi = false;
     // The debug overlay and the log console (F1) in a build that is not a test build.
     bool debugOverlay = false;
     // The window's picture: "auto" (cheap on a software rasteriser, else as the settings

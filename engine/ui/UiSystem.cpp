@@ -329,6 +329,9 @@ void UiSystem::BeginFrame(Scene&) {
 }
 
 void UiSystem::DrawSprites(SpriteBatch& batch, glm::ivec2 surfaceSize) {
+    if (!m_Drawn) {
+        return;
+    }
     // Texts and widgets changed during the frame: lay out once more.
     Layout(surfaceSize);
     UiPainter painter(batch);

@@ -33,6 +33,10 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
     static UiSystem& Of(Scene& scene);
 
     void SetSurfaceSize(glm::ivec2 size) { m_HeadlessSize = size; }
+    // Whether the interface is drawn (on unless switched off, for measuring what drawing it
+    // costs); it is laid out and takes input either way.
+    void SetDrawn(bool drawn) { m_Drawn = drawn; }
+    bool Drawn() const { return m_Drawn; }
     glm::ivec2 SurfaceSize() const { return m_Surface; }
     // The part of the surface, in pixels from the top-left corner, clear of notches and
     // rounded corners (the whole surface unless set); SafeArea objects follow it.
@@ -92,6 +96,7 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
     glm::ivec2 m_Surface{0};
     glm::vec4 m_SafeArea{0.0f};
     bool m_HasSafeArea = false;
+    bool m_Drawn = true;
 
     // Pointer state across frames.
     bool m_PointerHeld = false;

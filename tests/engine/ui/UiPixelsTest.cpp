@@ -11,6 +11,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiComponents.hpp"
+#include "engine/ui/UiSystem.hpp"
 #include "tests/engine/render/GlTestWindow.hpp"
 #include "tests/engine/ui/UiTestScene.hpp"
 #include "tests/support/TempDir.hpp"
@@ -200,6 +201,28 @@ TEST_F(UiPixelsTest, TheShineBandCrossesTheImageAsItsSliderMoves) {
     EXPECT_LT(lit(*frame, 110), 8) << "beyond the band's half width of 40 pixels";
     EXPECT_LT(lit(*frame, 210), 8);
     EXPECT_EQ(lit(*frame, 160), frame->At(160, 5).r) << "the band is as tall as the image";
+}
+
+// Switched off for measuring, the interface leaves the picture alone until it is on again.
+TEST_F(UiPixelsTest, AnUndrawnInterfaceLeavesThePictureAlone) {
+    Engine::RegisterUiComponents();
+    nlohmann::json canvas = Node("Canvas", {0, 0}, {0, 0}, {{{"type", "Canvas"}}},
+                                 {Node("White", {0, 0}, {320, 240}, {{{"type", "Image"}}})});
+    Engine::Template tree("test", canvas);
+    Engine::SceneObject* root = tree.Instantiate(GetScene());
+    ASSERT_NE(root, nullptr);
+    auto frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(PixelsLike(*frame, {0, 0, 320, 240}, kWhite), 320 * 240);
+    Engine::Ui::UiSystem& ui = Engine::Ui::UiSystem::Of(GetScene());
+    ui.SetDrawn(false);
+    frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(PixelsLike(*frame, {0, 0, 320, 240}, kWhite), 0);
+    ui.SetDrawn(true);
+    frame = Frame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(PixelsLike(*frame, {0, 0, 320, 240}, kWhite), 320 * 240);
 }
 
 // The car's panel: a world-space canvas drawn where its object stands as the camera sees it.
