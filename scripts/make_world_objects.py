@@ -108,16 +108,31 @@ def plane():
     ])
 
 
-def seagull(name, position=(0, 0, 0), wing=0.0):
+def animator(controller, speed=1.0):
+    node = {"type": "Animator", "m_Controller": controller}
+    if speed != 1.0:
+        node["m_Speed"] = round(speed, 3)
+    return node
+
+
+def limb(name, joint, mesh, length, scale, colour, down=True):
+    # A pivot at the joint (hip, shoulder, wing root) with the limb's box hanging from it, so
+    # the animation turns the limb about its joint, not about its middle.
+    offset = (0, -length / 2, 0) if down else (length / 2 * (1 if joint[0] > 0 else -1), 0, 0)
+    return group(name, joint, [part("Mesh", mesh, offset, scale, colour)])
+
+
+def seagull(name, position=(0, 0, 0), speed=1.0):
     white, grey, beak = (0.96, 0.96, 0.95), (0.6, 0.62, 0.66), (0.95, 0.7, 0.2)
+    # The wings flap (Animations/World/Seagull), and fold while the bird sits on the car.
     return group(name, position, [
         part("Body", "Sphere", (0, 0.25, 0), (0.35, 0.3, 0.8), white),
         part("Head", "Sphere", (0, 0.42, 0.38), (0.22, 0.22, 0.24), white),
         part("Beak", "Box", (0, 0.4, 0.55), (0.06, 0.05, 0.16), beak, shadows=False),
-        part("WingL", "Box", (-0.45, 0.3, 0), (0.8, 0.04, 0.32), grey, rotation=(0, 0, -wing)),
-        part("WingR", "Box", (0.45, 0.3, 0), (0.8, 0.04, 0.32), grey, rotation=(0, 0, wing)),
+        limb("WingL", (-0.05, 0.3, 0), "Box", 0.8, (0.8, 0.04, 0.32), grey, down=False),
+        limb("WingR", (0.05, 0.3, 0), "Box", 0.8, (0.8, 0.04, 0.32), grey, down=False),
         part("Tail", "Box", (0, 0.27, -0.45), (0.2, 0.04, 0.22), grey, shadows=False),
-    ])
+    ], components=[animator("Animations/World/Seagull", speed)])
 
 
 def seagull_group(rng):
@@ -126,7 +141,7 @@ def seagull_group(rng):
     for i in range(5):
         bird = seagull("Seagull%d" % i, (rng.uniform(-8, 8), rng.uniform(-2, 2),
                                          -i * 3.5 + rng.uniform(-1, 1)),
-                       wing=rng.uniform(-20, 25))
+                       speed=rng.uniform(0.8, 1.2))
         bird["scale"] = [3, 3, 3]
         birds.append(bird)
     return group("SeagullGroup", (0, 0, 0), birds)
@@ -141,17 +156,20 @@ def person(name, rng):
     # The spawner scales every person by 2, so the model is half a person's size.
     t = 0.5 * rng.uniform(0.9, 1.05)
     w = 0.5
+    # Legs and arms swing about hips and shoulders in the walk (Animations/World/Walk).
     return group(name, (0, 0, 0), [
-        part("LegL", "Box", (-0.1 * w, 0.4 * t, 0), (0.14 * w, 0.8 * t, 0.16 * w), legs),
-        part("LegR", "Box", (0.1 * w, 0.4 * t, 0), (0.14 * w, 0.8 * t, 0.16 * w), legs),
+        limb("LegL", (-0.1 * w, 0.8 * t, 0), "Box", 0.8 * t, (0.14 * w, 0.8 * t, 0.16 * w), legs),
+        limb("LegR", (0.1 * w, 0.8 * t, 0), "Box", 0.8 * t, (0.14 * w, 0.8 * t, 0.16 * w), legs),
         part("Torso", "Box", (0, 1.08 * t, 0), (0.42 * w, 0.56 * t, 0.24 * w), shirt),
-        part("ArmL", "Box", (-0.28 * w, 1.05 * t, 0), (0.11 * w, 0.55 * t, 0.13 * w), shirt),
-        part("ArmR", "Box", (0.28 * w, 1.05 * t, 0), (0.11 * w, 0.55 * t, 0.13 * w), shirt),
+        limb("ArmL", (-0.28 * w, 1.325 * t, 0), "Box", 0.55 * t,
+             (0.11 * w, 0.55 * t, 0.13 * w), shirt),
+        limb("ArmR", (0.28 * w, 1.325 * t, 0), "Box", 0.55 * t,
+             (0.11 * w, 0.55 * t, 0.13 * w), shirt),
         part("Head", "Sphere", (0, 1.55 * t, 0), (0.28 * w, 0.3 * t, 0.28 * w), skin),
         part("Hair", "Sphere", (0, 1.65 * t, -0.03 * w), (0.29 * w, 0.16 * t, 0.28 * w),
              rng.choice([(0.15, 0.1, 0.05), (0.4, 0.25, 0.1), (0.85, 0.7, 0.35)]),
              shadows=False),
-    ])
+    ], components=[animator("Animations/World/Person")])
 
 
 def main():

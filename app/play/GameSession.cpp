@@ -13,6 +13,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/render/RenderAnimation.hpp"
 #include "engine/render/RenderComponents.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/tween/Tweens.hpp"
 #include "engine/ui/UiComponents.hpp"
 #include "game/GameComponents.hpp"
@@ -50,6 +51,9 @@ GameSession::GameSession(const Backends& backends) {
     Engine::Animators::Of(m_Scene);
     m_Scene.AddSystem<Engine::AudioDevice>(backends.audio);
     m_Scene.AddSystem<Engine::HttpClient>(Engine::CreateHttpTransport(backends.http));
+    // Until a window gives it OpenGL nothing shows the picture, so nothing is gathered for it.
+    Engine::Renderer::Of(m_Scene).SetBackend(
+        Engine::CreateNullRenderBackend({1280, 720}, Engine::NullFrames::Skipped));
     // Made before the scene is built, so that the scene's run settings (the target frame
     // rate) reach it when their component is created.
     m_Application = std::make_unique<Engine::Application>(m_Scene);

@@ -33,9 +33,19 @@ class RenderBackend {
     // Whether the pixels are computed by the CPU (Mesa's llvmpipe, say): such a renderer
     // gets the cheap picture by default.
     virtual bool SoftwareRasteriser() const { return false; }
+    // Whether it looks at the frames it is given. One that does not (a headless game, where
+    // nothing ever shows the picture) is handed none: the renderer gathers nothing for it
+    // unless a capture or a screenshot is asked for.
+    virtual bool TakesFrames() const { return true; }
 };
 
-// Counts what a frame would cost and draws nothing.
-std::unique_ptr<RenderBackend> CreateNullRenderBackend(glm::ivec2 size = {1280, 720});
+// What the null backend does with a frame: counts what it would cost (tests of what the
+// renderer gathers), or is given none at all (a game with no window, where gathering would be
+// work for nobody).
+enum class NullFrames { Counted, Skipped };
+
+// Draws nothing.
+std::unique_ptr<RenderBackend> CreateNullRenderBackend(glm::ivec2 size = {1280, 720},
+                                                       NullFrames frames = NullFrames::Counted);
 
 }  // namespace Engine

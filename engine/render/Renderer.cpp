@@ -378,6 +378,14 @@ glm::mat4 Renderer::ShadowMatrix(const Camera& camera, const CameraPass& pass, f
 
 void Renderer::Draw(Scene& scene) {
     const glm::ivec2 size = m_Backend->SurfaceSize();
+    if (!m_Backend->TakesFrames() && !m_CaptureRequested && m_Screenshots.empty()) {
+        if (SpriteLayer* layer = scene.GetSystem<SpriteLayer>()) {
+            layer->SkipSprites(size);
+        }
+        m_Stats = RenderStats{};
+        m_Sprites.Clear();
+        return;
+    }
     if (SpriteLayer* layer = scene.GetSystem<SpriteLayer>()) {
         layer->DrawSprites(m_Sprites, size);
     }

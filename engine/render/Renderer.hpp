@@ -28,6 +28,9 @@ class SpriteLayer {
   public:
     virtual ~SpriteLayer() = default;
     virtual void DrawSprites(SpriteBatch& batch, glm::ivec2 surfaceSize) = 0;
+    // In place of DrawSprites when the frame goes to no picture: bring up to date what the
+    // sprites would have shown, without painting them.
+    virtual void SkipSprites(glm::ivec2 surfaceSize) { (void)surfaceSize; }
 };
 
 // The scene's drawing service. In its drawing step it gathers the enabled cameras, lights,

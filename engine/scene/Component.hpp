@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "engine/scene/Contact.hpp"
@@ -76,6 +77,8 @@ class Component : public Object {
     bool m_Destroyed = false;
     // Whether OnEnable ran without a matching OnDisable.
     bool m_Live = false;
+    // Its place in the scene's list of components.
+    std::size_t m_SceneSlot = 0;
 };
 
 }  // namespace Engine

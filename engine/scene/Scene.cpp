@@ -1,6 +1,7 @@
 #include "engine/scene/Scene.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 namespace Engine {
 
@@ -51,7 +52,18 @@ SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> object, SceneObject* pare
 }
 
 void Scene::Register(Component& component) {
+    component.m_SceneSlot = m_Components.size();
     m_Components.push_back(&component);
+    m_Stepping.push_back(0);
+    UpdateStepping(component);
+}
+
+void Scene::UpdateStepping(const Component& component) {
+    const std::size_t slot = component.m_SceneSlot;
+    if (slot < m_Components.size() && m_Components[slot] == &component) {
+        m_Stepping[slot] =
+            component.m_Live && component.m_Started && !component.m_Destroyed ? 1 : 0;
+    }
 }
 
 void Scene::Awaken(Component& component) {
@@ -69,6 +81,7 @@ void Scene::Enable(Component& component) {
         return;
     }
     component.m_Live = true;
+    UpdateStepping(component);
     component.OnEnable();
     if (!component.m_Started && !component.m_StartQueued) {
         component.m_StartQueued = true;
@@ -81,6 +94,7 @@ void Scene::Disable(Component& component) {
         return;
     }
     component.m_Live = false;
+    UpdateStepping(component);
     component.OnDisable();
 }
 
@@ -130,6 +144,7 @@ void Scene::MarkDestroyed(SceneObject& object) {
     object.m_Destroyed = true;
     for (auto& component : object.m_Components) {
         component->m_Destroyed = true;
+        UpdateStepping(*component);
     }
     for (auto& child : object.m_Children) {
         MarkDestroyed(*child);
@@ -141,6 +156,7 @@ void Scene::Destroy(Component* component) {
         return;
     }
     component->m_Destroyed = true;
+    UpdateStepping(*component);
     m_PendingComponents.push_back(component->Id());
 }
 
@@ -196,6 +212,7 @@ void Scene::RunPendingStarts() {
             component->m_StartQueued = false;
             if (component->m_Live && !component->m_Destroyed && !component->m_Started) {
                 component->m_Started = true;
+                UpdateStepping(*component);
                 component->OnStart();
             }
         }
@@ -207,6 +224,18 @@ void Scene::ForEachLiveComponent(Step step) {
     // Components added during the pass are not visited: they have not had their first run.
     const std::size_t count = m_Components.size();
     for (std::size_t i = 0; i < count; ++i) {
+        // Eight idle components at a time.
+        std::uint64_t eight = 0;
+        if (i + sizeof eight <= count) {
+            std::memcpy(&eight, m_Stepping.data() + i, sizeof eight);
+            if (eight == 0) {
+                i += sizeof eight - 1;
+                continue;
+            }
+        }
+        if (m_Stepping[i] == 0) {
+            continue;
+        }
         Component* component = m_Components[i];
         if (component->m_Live && component->m_Started && !component->m_Destroyed) {
             step(*component);
@@ -340,6 +369,11 @@ void Scene::ProcessDestruction() {
         }
     }
     std::erase_if(m_Components, [](const Component* component) { return component->m_Destroyed; });
+    m_Stepping.resize(m_Components.size());
+    for (std::size_t i = 0; i < m_Components.size(); ++i) {
+        m_Components[i]->m_SceneSlot = i;
+        UpdateStepping(*m_Components[i]);
+    }
     for (ObjectId id : components) {
         if (auto* component = static_cast<Component*>(Object::Find(id))) {
             auto& owned = component->m_Owner->m_Components;

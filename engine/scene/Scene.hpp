@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -135,6 +136,8 @@ class Scene {
     void Activate(SceneObject& object);
     void Deactivate(SceneObject& object);
     void MarkDestroyed(SceneObject& object);
+    // Bring the component's entry in m_Stepping up to date with its flags.
+    void UpdateStepping(const Component& component);
     // Place the services added since the last phase by their order.
     void JoinNewSystems();
     void RunPendingStarts();
@@ -151,6 +154,10 @@ class Scene {
     std::vector<std::unique_ptr<SceneObject>> m_Roots;
     // Every component in creation order, for the per-frame steps.
     std::vector<Component*> m_Components;
+    // One byte per entry of m_Components: 1 while it takes per-frame steps (live, started and
+    // not destroyed). A frame's passes scan these bytes instead of visiting every component,
+    // most of which sit in parked objects.
+    std::vector<std::uint8_t> m_Stepping;
     std::vector<ObjectId> m_PendingStart;
     std::vector<Component*> m_StartBatch;
     std::vector<ObjectId> m_PendingObjects;

@@ -103,10 +103,40 @@ void UiSystem::Layout(glm::ivec2 surface) {
     }
 }
 
+std::uint8_t UiSystem::RolesOf(Component& component) {
+    const std::type_info* type = &typeid(component);
+    for (const TypeRoles& known : m_Roles) {
+        if (known.type == type) {
+            return known.roles;
+        }
+    }
+    std::uint8_t roles = 0;
+    roles |= dynamic_cast<UiRect*>(&component) != nullptr ? kRect : 0;
+    roles |= dynamic_cast<SafeArea*>(&component) != nullptr ? kSafeArea : 0;
+    roles |= dynamic_cast<CanvasGroup*>(&component) != nullptr ? kGroup : 0;
+    roles |= dynamic_cast<HorizontalLayoutGroup*>(&component) != nullptr ? kRow : 0;
+    roles |= dynamic_cast<RectMask*>(&component) != nullptr ? kMask : 0;
+    roles |= dynamic_cast<Graphic*>(&component) != nullptr ? kGraphic : 0;
+    roles |= dynamic_cast<Selectable*>(&component) != nullptr ? kSelectable : 0;
+    roles |= dynamic_cast<Shadow*>(&component) != nullptr ? kShadow : 0;
+    m_Roles.push_back({type, roles});
+    return roles;
+}
+
 void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk) {
-    UiRect* rect = object.GetComponent<UiRect>();
-    if (rect != nullptr && object.GetComponent<SafeArea>() != nullptr && m_Surface.x > 0 &&
-        m_Surface.y > 0) {
+    UiRect* rect = nullptr;
+    bool safeArea = false;
+    bool shadowed = false;
+    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+        Component* component = object.ComponentAt(i);
+        const std::uint8_t roles = RolesOf(*component);
+        if ((roles & kRect) != 0 && rect == nullptr) {
+            rect = static_cast<UiRect*>(component);
+        }
+        safeArea = safeArea || (roles & kSafeArea) != 0;
+        shadowed = shadowed || ((roles & kShadow) != 0 && component->IsActiveAndEnabled());
+    }
+    if (rect != nullptr && safeArea && m_Surface.x > 0 && m_Surface.y > 0) {
         // The safe area in pixels (y down) becomes anchors in the parent (y up).
         const glm::vec4 safe = SafeAreaPixels();
         const glm::vec2 surface(m_Surface);
@@ -121,12 +151,14 @@ void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk)
         if (!component->IsActiveAndEnabled()) {
             continue;
         }
-        if (auto* group = dynamic_cast<CanvasGroup*>(component)) {
+        const std::uint8_t roles = RolesOf(*component);
+        if ((roles & kGroup) != 0) {
+            auto* group = static_cast<CanvasGroup*>(component);
             walk.alpha = (group->IgnoreParentGroups() ? 1.0f : walk.alpha) * group->Alpha();
             walk.blocks = (group->IgnoreParentGroups() || walk.blocks) && group->BlocksRaycasts();
-        } else if (auto* row = dynamic_cast<HorizontalLayoutGroup*>(component)) {
-            row->Arrange(area.Size());
-        } else if (dynamic_cast<RectMask*>(component) != nullptr) {
+        } else if ((roles & kRow) != 0) {
+            static_cast<HorizontalLayoutGroup*>(component)->Arrange(area.Size());
+        } else if ((roles & kMask) != 0) {
             walk.clip = walk.clipped ? UiArea{glm::max(walk.clip.min, area.min),
                                               glm::min(walk.clip.max, area.max)}
                                      : area;
@@ -138,11 +170,12 @@ void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk)
         if (!component->IsActiveAndEnabled()) {
             continue;
         }
-        if (auto* graphic = dynamic_cast<Graphic*>(component)) {
-            m_Entries.push_back(
-                {graphic, walk.canvas, area, walk.alpha, walk.blocks, walk.clipped, walk.clip});
-        } else if (auto* selectable = dynamic_cast<Selectable*>(component)) {
-            m_Selectables.push_back(selectable);
+        const std::uint8_t roles = RolesOf(*component);
+        if ((roles & kGraphic) != 0) {
+            m_Entries.push_back({static_cast<Graphic*>(component), walk.canvas, area, walk.alpha,
+                                 walk.blocks, walk.clipped, walk.clip, shadowed});
+        } else if ((roles & kSelectable) != 0) {
+            m_Selectables.push_back(static_cast<Selectable*>(component));
         }
     }
     for (std::size_t i = 0; i < object.ChildCount(); ++i) {
@@ -341,11 +374,12 @@ void UiSystem::DrawSprites(SpriteBatch& batch, glm::ivec2 surfaceSize) {
         painter.SetClip(entry.clipped ? &entry.clip : nullptr);
         const glm::vec4 color = entry.graphic->Color() * entry.graphic->Tint();
         SceneObject& owner = entry.graphic->Owner();
-        for (std::size_t i = 0; i < owner.ComponentCount(); ++i) {
-            auto* shadow = dynamic_cast<Shadow*>(owner.ComponentAt(i));
-            if (shadow == nullptr || !shadow->IsActiveAndEnabled()) {
+        for (std::size_t i = 0; entry.shadowed && i < owner.ComponentCount(); ++i) {
+            Component* component = owner.ComponentAt(i);
+            if ((RolesOf(*component) & kShadow) == 0 || !component->IsActiveAndEnabled()) {
                 continue;
             }
+            auto* shadow = static_cast<Shadow*>(component);
             for (int copy = 0; copy < shadow->CopyCount(); ++copy) {
                 painter.SetEffect(shadow->CopyOffset(copy), &shadow->EffectColor());
                 entry.graphic->Paint(painter, entry.area, color);

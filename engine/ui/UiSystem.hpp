@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -61,6 +63,7 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
 
     void BeginFrame(Scene& scene) override;
     void DrawSprites(SpriteBatch& batch, glm::ivec2 surfaceSize) override;
+    void SkipSprites(glm::ivec2 surfaceSize) override { Layout(surfaceSize); }
 
   private:
     struct Entry {
@@ -71,6 +74,8 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
         bool blocks;
         bool clipped;
         UiArea clip;
+        // Its object carries a Shadow or an Outline.
+        bool shadowed;
     };
     struct Walk {
         Canvas* canvas;
@@ -79,6 +84,23 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
         bool clipped;
         UiArea clip;
     };
+    // What the layout and the drawing do with a component, worked out once per type (casts
+    // between its types compare type names, which took a good part of a frame).
+    enum Role : std::uint8_t {
+        kRect = 1,
+        kSafeArea = 2,
+        kGroup = 4,
+        kRow = 8,
+        kMask = 16,
+        kGraphic = 32,
+        kSelectable = 64,
+        kShadow = 128,
+    };
+    struct TypeRoles {
+        const std::type_info* type;
+        std::uint8_t roles;
+    };
+    std::uint8_t RolesOf(Component& component);
     void Collect(SceneObject& object, const UiArea& parentArea, Walk walk);
     SceneObject* HitTest(const glm::vec2& pixel) const;
     void RoutePointer();
@@ -92,6 +114,8 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
     std::vector<Canvas*> m_Sorted;
     std::vector<Entry> m_Entries;
     std::vector<Selectable*> m_Selectables;
+    // The few component types met so far.
+    std::vector<TypeRoles> m_Roles;
     glm::ivec2 m_HeadlessSize{1280, 720};
     glm::ivec2 m_Surface{0};
     glm::vec4 m_SafeArea{0.0f};

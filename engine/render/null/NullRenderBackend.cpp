@@ -6,7 +6,7 @@ namespace {
 
 class NullRenderBackend final : public RenderBackend {
   public:
-    explicit NullRenderBackend(glm::ivec2 size) : m_Size(size) {}
+    NullRenderBackend(glm::ivec2 size, NullFrames frames) : m_Size(size), m_Frames(frames) {}
 
     std::string_view Name() const override { return "null"; }
     glm::ivec2 SurfaceSize() const override { return m_Size; }
@@ -30,15 +30,17 @@ class NullRenderBackend final : public RenderBackend {
     }
     std::shared_ptr<Image> ReadPixels() override { return nullptr; }
     void Present() override {}
+    bool TakesFrames() const override { return m_Frames == NullFrames::Counted; }
 
   private:
     glm::ivec2 m_Size;
+    NullFrames m_Frames;
 };
 
 }  // namespace
 
-std::unique_ptr<RenderBackend> CreateNullRenderBackend(glm::ivec2 size) {
-    return std::make_unique<NullRenderBackend>(size);
+std::unique_ptr<RenderBackend> CreateNullRenderBackend(glm::ivec2 size, NullFrames frames) {
+    return std::make_unique<NullRenderBackend>(size, frames);
 }
 
 }  // namespace Engine

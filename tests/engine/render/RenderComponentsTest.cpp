@@ -342,4 +342,25 @@ TEST_F(RenderScene, TheNullBackendCountsTheCallsOpenGlWouldMake) {
     EXPECT_FALSE(std::filesystem::exists("/tmp/never-written.png"));
 }
 
+// A backend that takes no frames (a game with no window) is handed none: nothing is gathered,
+// though the sprite layer still lays out, and a screenshot asked for still gets its answer.
+TEST_F(RenderScene, ABackendThatTakesNoFramesIsGivenNone) {
+    Testing::AddCamera(m_Scene, {0.0f, 1.0f, -5.0f}, glm::vec3(0.0f), glm::vec4(1.0f));
+    Testing::AddMesh(m_Scene, PrimitiveMesh::Box, glm::vec3(0.0f), glm::vec3(1.0f),
+                     glm::vec4(1.0f));
+    Engine::Renderer& renderer = Engine::Renderer::Of(m_Scene);
+    renderer.SetBackend(Engine::CreateNullRenderBackend({640, 360}, Engine::NullFrames::Skipped));
+    renderer.DrawDebugText(0.0f, 0.0f, "frame");
+    m_Scene.Frame(0.02f);
+    EXPECT_TRUE(renderer.LastFrame().passes.empty());
+    EXPECT_EQ(renderer.LastStats().instances, 0u);
+    EXPECT_TRUE(renderer.Sprites().Vertices().empty()) << "the frame's sprites are dropped";
+
+    Testing::LogCapture log;
+    renderer.RequestScreenshot("/tmp/never-written-either.png");
+    m_Scene.Frame(0.02f);
+    EXPECT_TRUE(log.Contains("never-written-either.png"));
+    EXPECT_EQ(renderer.LastStats().instances, 1u) << "gathered for the screenshot";
+}
+
 }  // namespace

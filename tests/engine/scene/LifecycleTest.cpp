@@ -135,6 +135,53 @@ TEST(Lifecycle, ChangesDuringAFrameTakeEffectSafely) {
     EXPECT_EQ(events, (Events{"n:Start", "a:Frame", "n:Frame", "a:Late", "n:Late"}));
 }
 
+// A frame visits only the components that are live, however many sit idle around them, and
+// still in creation order; one woken during a pass is visited in it when it comes later.
+TEST(Lifecycle, AmongManyIdleComponentsTheLiveOnesStepInCreationOrder) {
+    Events events;
+    Engine::Scene scene;
+    std::vector<Engine::SceneObject*> objects;
+    std::vector<Recorder*> recorders;
+    for (int i = 0; i < 40; ++i) {
+        objects.push_back(scene.CreateObject(std::to_string(i)));
+        recorders.push_back(objects.back()->AddComponent<Recorder>(events, std::to_string(i)));
+    }
+    scene.Frame(0.0f);
+    events.clear();
+    for (int i = 0; i < 40; ++i) {
+        objects[static_cast<std::size_t>(i)]->SetActive(i == 3 || i == 17 || i == 30 || i == 38);
+    }
+    scene.Destroy(objects[5]);
+    scene.Destroy(objects[20]);
+    recorders[38]->SetEnabled(false);
+    auto frames = [&events] {
+        Events stepped;
+        for (const std::string& event : events) {
+            if (event.ends_with(":Frame")) {
+                stepped.push_back(event.substr(0, event.size() - 6));
+            }
+        }
+        events.clear();
+        return stepped;
+    };
+    scene.Frame(0.0f);
+    EXPECT_EQ(frames(), (Events{"3", "17", "30"}));
+
+    bool woken = false;
+    recorders[3]->onFrame = [&] {
+        if (!std::exchange(woken, true)) {
+            objects[25]->SetActive(true);
+            objects[1]->SetActive(true);
+        }
+    };
+    scene.Frame(0.0f);
+    EXPECT_EQ(frames(), (Events{"3", "17", "25", "30"}));
+    recorders[38]->SetEnabled(true);
+    scene.Destroy(objects[17]);
+    scene.Frame(0.0f);
+    EXPECT_EQ(frames(), (Events{"1", "3", "25", "30", "38"}));
+}
+
 TEST(Lifecycle, HandlesReadAsGoneAfterDestructionAndSlotReuse) {
     Events events;
     Engine::Scene scene;

@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/animation/AnimationComponents.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -24,10 +25,19 @@ namespace {
 
 using Skarden::DynamicObjectSpawnComponent;
 
+// How far a limb that hangs (or sticks out) along `rest` from its joint points along `axis`
+// now: its joint's turn read from the pose, whatever Euler angles it went through.
+float Swing(const Engine::SceneObject& model, const char* joint, const glm::vec3& rest,
+            const glm::vec3& axis) {
+    const Engine::SceneObject* limb = model.Find(joint);
+    return limb != nullptr ? glm::dot(limb->GetTransform().LocalRotation() * rest, axis) : 0.0f;
+}
+
 class SpawnTest : public ::testing::Test {
   protected:
     SpawnTest() {
         Engine::Random::Shared().SetSeed(7);
+        Engine::RegisterAnimationComponents();
         scene.AddSystem<Engine::PhysicsWorld>("null");
         scene.CreateObject("ObjectPool")
             ->AddComponent<QuorvelFramework::Runtime::ObjectPoolComponent>();
@@ -250,10 +260,30 @@ TEST_F(SpawnTest, BirdsLandOnThePerchesOneAMinuteAndFlyOffWhenTheRoundStarts) {
     spawn->GenerateSittingBirds(perches);
     Run(29.0f);
     EXPECT_TRUE(spawn->SittingOnTheCarBirds.empty());
-    Run(3.5f);
+    Run(1.0f);
     ASSERT_EQ(spawn->SittingOnTheCarBirds.size(), 1u);
     Engine::SceneObject* first = spawn->SittingOnTheCarBirds.front().Get();
+    // Flapping on the way in: the wings rise and fall about their roots, both alike.
+    const glm::vec3 out(-1.0f, 0.0f, 0.0f);
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    float lowest = 1.0f;
+    float highest = -1.0f;
+    for (int frame = 0; frame < 12; ++frame) {
+        Frame();
+        const float left = Swing(*first, "WingL", out, up);
+        EXPECT_NEAR(left, Swing(*first, "WingR", -out, up), 1e-4f);
+        lowest = std::min(lowest, left);
+        highest = std::max(highest, left);
+    }
+    EXPECT_LT(lowest, -0.3f);
+    EXPECT_GT(highest, 0.3f);
+    Run(2.5f - 12 * kStep);
     EXPECT_LT(glm::length(first->GetTransform().Position() - glm::vec3(0.5f, 1.6f, 0.0f)), 1e-3f);
+    // Sitting, the wings lie folded and still.
+    const float folded = Swing(*first, "WingL", out, up);
+    EXPECT_LT(std::abs(folded), 0.2f);
+    Run(1.0f);
+    EXPECT_FLOAT_EQ(Swing(*first, "WingL", out, up), folded);
     Run(60.0f);
     ASSERT_EQ(spawn->SittingOnTheCarBirds.size(), 2u);
     Engine::SceneObject* second = spawn->SittingOnTheCarBirds.back().Get();
@@ -333,6 +363,30 @@ TEST_F(GeneratorTest, PeopleWalkThePathInTheChunkAndGoBackToThePoolAtItsEnd) {
     EXPECT_EQ(generator->PeopleOut(), 0u);
     Run(10.0f);
     EXPECT_TRUE(Walking().empty()) << "a released chunk sends nobody";
+}
+
+TEST_F(GeneratorTest, WalkersSwingLegsAndArmsAboutHipsAndShoulders) {
+    generator->StartGenerate();
+    Frame();
+    ASSERT_EQ(Walking().size(), 1u);
+    const Engine::SceneObject& walker = *Walking().front();
+    const glm::vec3 hip = walker.Find("LegL")->GetTransform().LocalPosition();
+    const glm::vec3 down(0.0f, -1.0f, 0.0f);
+    const glm::vec3 ahead(0.0f, 0.0f, 1.0f);
+    float back = 1.0f;
+    float forward = -1.0f;
+    for (int frame = 0; frame < 20; ++frame) {
+        Frame();
+        const float left = Swing(walker, "LegL", down, ahead);
+        // Each leg swings against the other, and each arm against its leg.
+        EXPECT_NEAR(left, -Swing(walker, "LegR", down, ahead), 1e-4f);
+        EXPECT_LT(left * Swing(walker, "ArmL", down, ahead), 1e-6f);
+        back = std::min(back, left);
+        forward = std::max(forward, left);
+    }
+    EXPECT_LT(back, -0.3f);
+    EXPECT_GT(forward, 0.3f);
+    EXPECT_EQ(walker.Find("LegL")->GetTransform().LocalPosition(), hip) << "turned at the hip";
 }
 
 TEST_F(GeneratorTest, ParkingTheChunkCallsEveryoneBackAndAnEmptyPoolSendsNobody) {

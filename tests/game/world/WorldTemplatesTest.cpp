@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/animation/AnimationComponents.hpp"
+#include "engine/animation/Animator.hpp"
 #include "engine/assets/Assets.hpp"
 #include "engine/assets/Template.hpp"
 #include "engine/audio/AudioComponents.hpp"
@@ -17,6 +21,7 @@
 #include "game/world/ChunkDatabase.hpp"
 #include "game/world/Road.hpp"
 #include "game/world/WorldComponents.hpp"
+#include "tests/support/LogCapture.hpp"
 
 namespace {
 
@@ -26,6 +31,7 @@ class WorldTemplates : public ::testing::Test {
         Engine::RegisterPhysicsComponents();
         Engine::RegisterRenderComponents();
         Engine::RegisterAudioComponents();
+        Engine::RegisterAnimationComponents();
         Skarden::RegisterWorldComponents();
         QuorvelFramework::Runtime::RegisterCameraComponents();
     }
@@ -100,6 +106,39 @@ TEST_F(WorldTemplates, TheRigCarriesTheTrackerAndTheMainCamera) {
     EXPECT_TRUE(camera->Owner().CompareTag(Engine::Camera::kMainCameraTag));
     EXPECT_NE(camera->Owner().GetComponent<QuorvelFramework::Runtime::CameraShake>(), nullptr)
         << "the shake sits on the camera it shakes";
+}
+
+// People walk and seagulls flap: each model carries an animator whose controller loads and
+// whose clips find every limb they turn.
+TEST_F(WorldTemplates, TheAmbientModelsCarryTheirAnimations) {
+    Testing::LogCapture log;
+    std::vector<std::pair<std::string, int>> models = {
+        {"Prefabs/World/DynamicObject/Seagull", 1},
+        {"Prefabs/World/DynamicObject/SeagullGroup", 5},
+    };
+    for (const std::string& path :
+         Engine::Assets::ListFolder("Prefabs/World/DynamicObject/People")) {
+        models.emplace_back(path, 1);
+    }
+    ASSERT_GT(models.size(), 2u);
+    std::vector<std::pair<std::string, Engine::Animator*>> animators;
+    for (const auto& [path, expected] : models) {
+        Engine::SceneObject* root = Build(path);
+        ASSERT_NE(root, nullptr);
+        const auto found = root->GetComponentsInChildren<Engine::Animator>();
+        EXPECT_EQ(static_cast<int>(found.size()), expected) << path;
+        for (Engine::Animator* animator : found) {
+            animators.emplace_back(path, animator);
+        }
+    }
+    for (int frame = 0; frame < 3; ++frame) {
+        scene.Frame(0.05f);
+    }
+    for (const auto& [path, animator] : animators) {
+        EXPECT_NE(animator->Controller(), nullptr) << path;
+        EXPECT_FALSE(animator->CurrentState().empty()) << path;
+    }
+    EXPECT_TRUE(log.Errors().empty()) << ::testing::PrintToString(log.Errors());
 }
 
 TEST_F(WorldTemplates, TheStartLineAndTheCheerleaderBuild) {
