@@ -1,13 +1,17 @@
-// A headless round in the real loop: simulated frames per second of wall time (items per
+// A headless round in the real loop: simulated frames per second of processor time (items per
 // second), against an empty scene's frame measured in the same run, and the heap allocations
-// per frame once the first round has been played (round ends, which save the record and
-// rebuild the car, included), counted by a counter that sees malloc, realloc and aligned
-// allocations as well as operator new, and the share of frames that allocated nothing. The
+// once the first round has been played, counted by a counter that sees malloc, realloc and
+// aligned allocations as well as operator new: per frame of a round (from the run-up to the
+// car's rest), per frame between rounds (the round's end, which saves the record, the result
+// panel and the lobby) and in all, with the share of frames that allocated nothing. The
 // round runs with the full world (argument 1) and with the world switched off (0: no chunks,
 // effects, sky, weather or ambient traffic; the road's collider stays).
+// SKARDEN_TRACE_FRAME=N writes the calling stack of every allocation of the N-th measured
+// frame of a round to standard error.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <limits>
@@ -24,6 +28,9 @@
 #include "engine/scene/SceneObject.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/SettingComponent.hpp"
+#include "game/CarState.hpp"
+#include "game/round/CarControl.hpp"
+#include "game/round/CentralControlComponent.hpp"
 #include "tests/support/TempDir.hpp"
 
 namespace {
@@ -76,16 +83,44 @@ void HeadlessRoundFrame(benchmark::State& state) {
     while (player.RoundsPlayed() < 1) {
         session.App().Step(kStep);
     }
+    const auto* central =
+        session.Scene().FindComponents<Skarden::CentralControlComponent>().front();
+    auto inRound = [central] {
+        const Skarden::CarControl* car = central->CarControl.Get();
+        return car != nullptr && car->State != Skarden::CarState::Wait;
+    };
+    const char* traced = std::getenv("SKARDEN_TRACE_FRAME");
+    const uint64_t traceFrame = traced != nullptr ? std::strtoull(traced, nullptr, 10) : 0;
+    const int roundsBefore = player.RoundsPlayed();
     const uint64_t before = Bench::HeapAllocations();
     uint64_t quietFrames = 0;
+    uint64_t roundFrames = 0;
+    uint64_t roundAllocations = 0;
     for (auto _ : state) {
+        const bool round = inRound();
+        roundFrames += round ? 1u : 0u;
+        const bool trace = round && roundFrames == traceFrame;
+        Bench::TraceAllocations(trace);
         const uint64_t frameStart = Bench::HeapAllocations();
         session.App().Step(kStep);
-        quietFrames += Bench::HeapAllocations() == frameStart ? 1u : 0u;
+        const uint64_t made = Bench::HeapAllocations() - frameStart;
+        Bench::TraceAllocations(false);
+        quietFrames += made == 0 ? 1u : 0u;
+        roundAllocations += round ? made : 0u;
     }
+    const auto frames = static_cast<double>(state.iterations());
+    const double all = static_cast<double>(Bench::HeapAllocations() - before);
+    const double between = frames - static_cast<double>(roundFrames);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
-    state.counters["allocations/frame"] = static_cast<double>(Bench::HeapAllocations() - before) /
-                                          static_cast<double>(state.iterations());
+    state.counters["allocations/frame"] = all / frames;
+    state.counters["in round/frame"] =
+        roundFrames > 0 ? static_cast<double>(roundAllocations) / static_cast<double>(roundFrames)
+                        : 0.0;
+    state.counters["between rounds/frame"] =
+        between > 0.0 ? (all - static_cast<double>(roundAllocations)) / between : 0.0;
+    state.counters["per round end"] =
+        (all - static_cast<double>(roundAllocations)) /
+        std::max(1.0, static_cast<double>(player.RoundsPlayed() - roundsBefore));
     // The frames that allocated nothing: the steady middle of a round; what allocates is
     // the events (a round's end, a shake, a sound started, new particles).
     state.counters["quiet frames %"] =

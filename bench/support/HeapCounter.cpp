@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include <execinfo.h>
+#include <unistd.h>
+
 // The C library's own allocator, under the names glibc exports for allocators that wrap it.
 extern "C" {
 void* __libc_malloc(std::size_t size);
@@ -16,14 +19,34 @@ void __libc_free(void* memory);
 
 namespace {
 std::atomic<std::uint64_t> g_Allocations{0};
+std::atomic<bool> g_Trace{false};
+// Walking the stack may allocate itself; that is not traced again.
+thread_local bool t_Tracing = false;
+
+void Trace() {
+    t_Tracing = true;
+    void* frames[40];
+    const int depth = backtrace(frames, 40);
+    static constexpr char kHeader[] = "-- heap allocation\n";
+    (void)!write(STDERR_FILENO, kHeader, sizeof kHeader - 1);
+    backtrace_symbols_fd(frames, depth, STDERR_FILENO);
+    t_Tracing = false;
+}
 
 void Count() {
     g_Allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_Trace.load(std::memory_order_relaxed) && !t_Tracing) {
+        Trace();
+    }
 }
 }  // namespace
 
 std::uint64_t Bench::HeapAllocations() {
     return g_Allocations.load(std::memory_order_relaxed);
+}
+
+void Bench::TraceAllocations(bool on) {
+    g_Trace.store(on, std::memory_order_relaxed);
 }
 
 // Every way into the heap ends in these: operator new in all its forms (plain, aligned,

@@ -9,4 +9,9 @@ namespace Bench {
 // operator new. Linking this file in replaces those functions with counting ones.
 std::uint64_t HeapAllocations();
 
+// While on, every counted allocation also writes the calling stack to standard error (raw
+// addresses with their symbols where the program exports them; addr2line names the rest):
+// the quickest way to find what allocates in a frame that should not.
+void TraceAllocations(bool on);
+
 }  // namespace Bench
