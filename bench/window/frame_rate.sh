@@ -6,7 +6,8 @@
 #   - an empty frame: the game's window with a scene of one camera;
 #   - glxgears at the same size;
 #   - the time to the first frame on screen, the game's against a bare SDL + OpenGL window;
-# each RUNS times (default 3), and prints the best run of each and the ratios. The machine may
+# each RUNS times (default 3) on the cores CORES (default 13,14), and prints the best run of
+# each and the ratios. The machine may
 # be shared, and other work only ever slows a run down, so the best of several runs is the
 # figure that compares; the spread shows how noisy the run was.
 #   bash bench/window/frame_rate.sh [BUILD_DIR]
@@ -30,7 +31,7 @@ cat >"$work/content/Scenes/Empty.json" <<'JSON'
 JSON
 
 software() {
-    LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy taskset -c 0,1 \
+    LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy taskset -c "${CORES:-13,14}" \
         xvfb-run -a -s "-screen 0 1280x720x24" "$@" 2>&1
 }
 

@@ -10,6 +10,7 @@ namespace {
 
 constexpr std::array<std::string_view, kPrimitiveMeshCount> kNames = {"Box", "Cylinder", "Sphere",
                                                                       "Plane", "Quad"};
+// Segments around a round shape and rings of a sphere, in full detail.
 constexpr int kRoundSegments = 24;
 constexpr int kSphereRings = 12;
 
@@ -59,16 +60,16 @@ MeshData BuildBox() {
     return builder.Take();
 }
 
-MeshData BuildCylinder() {
+MeshData BuildCylinder(int segments) {
     Builder builder;
-    const float step = glm::two_pi<float>() / kRoundSegments;
-    for (int i = 0; i < kRoundSegments; ++i) {
+    const float step = glm::two_pi<float>() / static_cast<float>(segments);
+    for (int i = 0; i < segments; ++i) {
         float a0 = step * static_cast<float>(i);
         float a1 = step * static_cast<float>(i + 1);
         glm::vec3 n0(std::cos(a0), 0.0f, std::sin(a0));
         glm::vec3 n1(std::cos(a1), 0.0f, std::sin(a1));
-        float u0 = static_cast<float>(i) / kRoundSegments;
-        float u1 = static_cast<float>(i + 1) / kRoundSegments;
+        float u0 = static_cast<float>(i) / static_cast<float>(segments);
+        float u1 = static_cast<float>(i + 1) / static_cast<float>(segments);
         std::uint32_t b0 = builder.Vertex(n0 * 0.5f + glm::vec3(0, -0.5f, 0), n0, {u0, 0.0f});
         std::uint32_t b1 = builder.Vertex(n1 * 0.5f + glm::vec3(0, -0.5f, 0), n1, {u1, 0.0f});
         std::uint32_t t0 = builder.Vertex(n0 * 0.5f + glm::vec3(0, 0.5f, 0), n0, {u0, 1.0f});
@@ -89,23 +90,25 @@ MeshData BuildCylinder() {
     return builder.Take();
 }
 
-MeshData BuildSphere() {
+MeshData BuildSphere(int segments, int rings) {
     Builder builder;
     std::vector<std::uint32_t> grid;
-    for (int ring = 0; ring <= kSphereRings; ++ring) {
-        float polar = glm::pi<float>() * static_cast<float>(ring) / kSphereRings;
-        for (int segment = 0; segment <= kRoundSegments; ++segment) {
-            float azimuth = glm::two_pi<float>() * static_cast<float>(segment) / kRoundSegments;
+    for (int ring = 0; ring <= rings; ++ring) {
+        const float v = static_cast<float>(ring) / static_cast<float>(rings);
+        const float polar = glm::pi<float>() * v;
+        for (int segment = 0; segment <= segments; ++segment) {
+            const float u = static_cast<float>(segment) / static_cast<float>(segments);
+            const float azimuth = glm::two_pi<float>() * u;
             glm::vec3 normal(std::sin(polar) * std::cos(azimuth), std::cos(polar),
                              std::sin(polar) * std::sin(azimuth));
-            grid.push_back(builder.Vertex(normal * 0.5f, normal,
-                                          {static_cast<float>(segment) / kRoundSegments,
-                                           1.0f - static_cast<float>(ring) / kSphereRings}));
+            grid.push_back(builder.Vertex(normal * 0.5f, normal, {u, 1.0f - v}));
         }
     }
-    const std::size_t row = kRoundSegments + 1;
-    for (std::size_t ring = 0; ring < kSphereRings; ++ring) {
-        for (std::size_t segment = 0; segment < kRoundSegments; ++segment) {
+    const auto ringCount = static_cast<std::size_t>(rings);
+    const auto segmentCount = static_cast<std::size_t>(segments);
+    const std::size_t row = segmentCount + 1;
+    for (std::size_t ring = 0; ring < ringCount; ++ring) {
+        for (std::size_t segment = 0; segment < segmentCount; ++segment) {
             std::uint32_t a = grid[ring * row + segment];
             std::uint32_t b = grid[ring * row + segment + 1];
             std::uint32_t c = grid[(ring + 1) * row + segment];
@@ -115,7 +118,7 @@ MeshData BuildSphere() {
             if (ring != 0) {
                 builder.Triangle(a, b, d, outward);
             }
-            if (ring + 1 != kSphereRings) {
+            if (ring + 1 != ringCount) {
                 builder.Triangle(a, d, c, outward);
             }
         }
@@ -150,10 +153,13 @@ std::optional<PrimitiveMesh> ParsePrimitiveMesh(std::string_view name) {
     return std::nullopt;
 }
 
-const MeshData& PrimitiveMeshData(PrimitiveMesh mesh) {
-    static const std::array<MeshData, kPrimitiveMeshCount> meshes = {
-        BuildBox(), BuildCylinder(), BuildSphere(), BuildPlane(), BuildQuad()};
-    return meshes[static_cast<std::size_t>(mesh)];
+const MeshData& PrimitiveMeshData(PrimitiveMesh mesh, MeshDetail detail) {
+    static const std::array<std::array<MeshData, kPrimitiveMeshCount>, kMeshDetailCount> meshes = {
+        {{BuildBox(), BuildCylinder(kRoundSegments), BuildSphere(kRoundSegments, kSphereRings),
+          BuildPlane(), BuildQuad()},
+         {BuildBox(), BuildCylinder(kRoundSegments / 2),
+          BuildSphere(kRoundSegments / 2, kSphereRings / 2), BuildPlane(), BuildQuad()}}};
+    return meshes[static_cast<std::size_t>(detail)][static_cast<std::size_t>(mesh)];
 }
 
 bool FieldCodec<PrimitiveMesh>::Read(const nlohmann::json& value, PrimitiveMesh& out,

@@ -37,8 +37,14 @@ struct MeshData {
 std::string_view PrimitiveMeshName(PrimitiveMesh mesh);
 std::optional<PrimitiveMesh> ParsePrimitiveMesh(std::string_view name);
 
+// How finely the round shapes (cylinder, sphere) are divided: in full, 24 segments around and
+// a sphere 12 rings high; coarse, half as many of each, for a renderer whose triangles cost
+// (a quarter of a sphere's triangles). Boxes and flat shapes are the same in both.
+enum class MeshDetail : std::uint8_t { Full, Coarse };
+inline constexpr std::size_t kMeshDetailCount = 2;
+
 // The shape's vertices, built once and shared.
-const MeshData& PrimitiveMeshData(PrimitiveMesh mesh);
+const MeshData& PrimitiveMeshData(PrimitiveMesh mesh, MeshDetail detail = MeshDetail::Full);
 // Radius of the sphere about the object's origin that holds the unit-scale shape.
 inline constexpr float kPrimitiveBoundingRadius = 0.8660254f;
 

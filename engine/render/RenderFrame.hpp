@@ -28,6 +28,12 @@ struct RenderQuality {
     // The scene is drawn at this fraction of the surface's size and scaled up to it; sprites
     // and text are drawn at the full size.
     float renderScale = 1.0f;
+    // Light the scene at the corners of its triangles rather than at every pixel: the same
+    // picture for flat faces, a cheaper one for a renderer whose pixels cost (shadows and
+    // local lights stay exact).
+    bool perVertexLighting = false;
+    // How finely round shapes are divided into triangles.
+    MeshDetail meshDetail = MeshDetail::Full;
 
     bool operator==(const RenderQuality&) const = default;
 };

@@ -64,11 +64,17 @@ RenderQuality WindowHost::QualityFor(const RunSettings& settings, bool softwareR
     const bool cheap =
         choice == QualityChoice::Cheap || (choice == QualityChoice::Auto && softwareRasteriser);
     if (cheap) {
-        // On a CPU every pixel and every sample costs: one sample a pixel, one shadow lookup,
-        // and a shadow map a quarter the size (its clear and its drawing scale with it).
+        // On a CPU every pixel and every sample costs: one sample a pixel, light worked out
+        // at the triangles' corners, and no sun shadows (their map and one lookup a pixel
+        // cost a software rasteriser as much as the rest of the street). The scene is still
+        // drawn at the window's size: scaling a smaller picture up costs such a renderer
+        // about as much as it saves.
         quality.antiAliasing = 0;
-        quality.shadows = std::min(quality.shadows, ShadowQuality::Hard);
+        quality.shadows = ShadowQuality::Off;
         quality.shadowMapSize = 1024;
+        quality.perVertexLighting = true;
+        // Its triangles cost too (their set-up is not shared out among the cores).
+        quality.meshDetail = MeshDetail::Coarse;
     }
     return quality;
 }
@@ -88,12 +94,15 @@ void WindowHost::Apply(const RunSettings& settings) {
     if (quality != renderer.Quality()) {
         char line[160];
         std::snprintf(
-            line, sizeof line, "Picture: %d× anti-aliasing, %s shadows from a %d-texel map%s.",
+            line, sizeof line,
+            "Picture: %d× anti-aliasing, %s shadows from a %d-texel map, lit per %s, %s round "
+            "shapes%s.",
             quality.antiAliasing,
             quality.shadows == ShadowQuality::Off    ? "no"
             : quality.shadows == ShadowQuality::Hard ? "hard"
                                                      : "soft",
-            quality.shadowMapSize,
+            quality.shadowMapSize, quality.perVertexLighting ? "vertex" : "pixel",
+            quality.meshDetail == MeshDetail::Coarse ? "coarse" : "smooth",
             quality != QualityFor(settings, false, QualityChoice::Full) ? " (the cheap picture)"
                                                                         : "");
         Log::Info(line);

@@ -19,8 +19,8 @@ namespace Engine {
 // renderer, gives the scene the OpenGL backend and SDL's input (the tap key from
 // "<data folder>/Input.json"), applies the run settings, and runs the loop. F12 writes a
 // screenshot into the data folder. The picture's quality follows the run settings, except
-// that a software rasteriser gets the cheap picture (no anti-aliasing, hard shadows from a
-// smaller shadow map) unless the full one is asked for.
+// that a software rasteriser gets the cheap picture (no anti-aliasing, no sun shadows, light
+// worked out per vertex) unless the full one is asked for.
 // The scene must outlive the host; when the host goes, the scene keeps the null renderer and
 // no input source, so it can go on headless.
 //   std::string why;

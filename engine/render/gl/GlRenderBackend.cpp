@@ -153,7 +153,8 @@ class GlRenderBackend final : public RenderBackend {
 
   private:
     // Null when it does not build (`error` says why; logged when no error text is wanted).
-    Program* MeshProgram(ShadowQuality shadows, bool localLights, std::string* error = nullptr);
+    Program* MeshProgram(ShadowQuality shadows, bool localLights, bool perVertexLighting,
+                         std::string* error = nullptr);
     void CreateMeshes();
     void CreateShadowMap();
     void PrepareShadowMap(const RenderQuality& quality);
@@ -164,8 +165,8 @@ class GlRenderBackend final : public RenderBackend {
     void UploadInstances(const CameraPass& pass);
     // Bind a mesh batch's texture (none: the colour alone) for the mesh shader.
     void BindMeshTexture(const Image* image);
-    void DrawBatch(const MeshBatch& batch, RenderStats& stats);
-    void ShadowPass(const CameraPass& pass, RenderStats& stats);
+    void DrawBatch(const MeshBatch& batch, MeshDetail detail, RenderStats& stats);
+    void ShadowPass(const CameraPass& pass, MeshDetail detail, RenderStats& stats);
     void MeshPass(const RenderFrame& frame, const CameraPass& pass, RenderStats& stats);
     void ParticlePass(const RenderFrame& frame, const CameraPass& pass, RenderStats& stats);
     void SpritePass(const RenderFrame& frame, RenderStats& stats);
@@ -174,16 +175,17 @@ class GlRenderBackend final : public RenderBackend {
     // Whether the GL functions were loaded (nothing to release otherwise).
     bool m_Loaded = false;
     glm::ivec2 m_Size{0};
-    // The mesh shader for each shadow quality, without and with local lights; built when
-    // first used.
-    std::array<std::unique_ptr<Program>, 6> m_MeshPrograms;
+    // The mesh shader for each shadow quality, without and with local lights, lit per pixel
+    // or per vertex; built when first used.
+    std::array<std::unique_ptr<Program>, 12> m_MeshPrograms;
     // The current one.
     Program* m_Mesh = nullptr;
     std::string m_Preamble;
     Program m_Depth;
     Program m_Particle;
     Program m_Sprite;
-    std::array<GpuMesh, kPrimitiveMeshCount> m_Meshes{};
+    // By detail, then by shape.
+    std::array<std::array<GpuMesh, kPrimitiveMeshCount>, kMeshDetailCount> m_Meshes{};
     GLuint m_Instances = 0;
     GLuint m_ShadowTexture = 0;
     GLuint m_ShadowFramebuffer = 0;
@@ -241,7 +243,7 @@ bool GlRenderBackend::Initialise(const GlRenderOptions& options, std::string& er
     }
     const std::string preamble = GlShaders::Preamble(options.dialect);
     m_Preamble = preamble;
-    if (MeshProgram(ShadowQuality::Off, false, &error) == nullptr ||
+    if (MeshProgram(ShadowQuality::Off, false, false, &error) == nullptr ||
         !m_Depth.Build(preamble, GlShaders::kDepthVertex, GlShaders::kDepthFragment, "shadow",
                        error) ||
         !m_Particle.Build(preamble, GlShaders::kParticleVertex, GlShaders::kParticleFragment,
@@ -277,10 +279,12 @@ GlRenderBackend::~GlRenderBackend() {
     if (!m_Loaded) {
         return;
     }
-    for (GpuMesh& mesh : m_Meshes) {
-        glDeleteVertexArrays(1, &mesh.vertexArray);
-        glDeleteBuffers(1, &mesh.vertices);
-        glDeleteBuffers(1, &mesh.indices);
+    for (auto& meshes : m_Meshes) {
+        for (GpuMesh& mesh : meshes) {
+            glDeleteVertexArrays(1, &mesh.vertexArray);
+            glDeleteBuffers(1, &mesh.vertices);
+            glDeleteBuffers(1, &mesh.indices);
+        }
     }
     for (auto& [id, texture] : m_Textures) {
         glDeleteTextures(1, &texture.id);
@@ -297,14 +301,17 @@ GlRenderBackend::~GlRenderBackend() {
     Release(m_Resolve);
 }
 
-Program* GlRenderBackend::MeshProgram(ShadowQuality shadows, bool localLights, std::string* error) {
-    const std::size_t index = static_cast<std::size_t>(shadows) * 2 + (localLights ? 1 : 0);
+Program* GlRenderBackend::MeshProgram(ShadowQuality shadows, bool localLights,
+                                      bool perVertexLighting, std::string* error) {
+    const std::size_t index = (static_cast<std::size_t>(shadows) * 2 + (localLights ? 1 : 0)) * 2 +
+                              (perVertexLighting ? 1 : 0);
     std::unique_ptr<Program>& program = m_MeshPrograms[index];
     if (program == nullptr) {
         auto built = std::make_unique<Program>();
         std::string why;
-        if (!built->Build(m_Preamble + GlShaders::MeshDefines(shadows, localLights),
-                          GlShaders::kMeshVertex, GlShaders::kMeshFragment, "mesh", why)) {
+        if (!built->Build(
+                m_Preamble + GlShaders::MeshDefines(shadows, localLights, perVertexLighting),
+                GlShaders::kMeshVertex, GlShaders::kMeshFragment, "mesh", why)) {
             if (error != nullptr) {
                 *error = why;
             } else {
@@ -319,9 +326,12 @@ Program* GlRenderBackend::MeshProgram(ShadowQuality shadows, bool localLights, s
 
 void GlRenderBackend::CreateMeshes() {
     glGenBuffers(1, &m_Instances);
-    for (std::size_t i = 0; i < kPrimitiveMeshCount; ++i) {
-        const MeshData& data = PrimitiveMeshData(static_cast<PrimitiveMesh>(i));
-        GpuMesh& mesh = m_Meshes[i];
+    for (std::size_t n = 0; n < kPrimitiveMeshCount * kMeshDetailCount; ++n) {
+        const std::size_t detail = n / kPrimitiveMeshCount;
+        const std::size_t i = n % kPrimitiveMeshCount;
+        const MeshData& data =
+            PrimitiveMeshData(static_cast<PrimitiveMesh>(i), static_cast<MeshDetail>(detail));
+        GpuMesh& mesh = m_Meshes[detail][i];
         glGenVertexArrays(1, &mesh.vertexArray);
         glBindVertexArray(mesh.vertexArray);
         glGenBuffers(1, &mesh.vertices);
@@ -553,8 +563,9 @@ void GlRenderBackend::UploadInstances(const CameraPass& pass) {
                  pass.instances.data(), GL_STREAM_DRAW);
 }
 
-void GlRenderBackend::DrawBatch(const MeshBatch& batch, RenderStats& stats) {
-    const GpuMesh& mesh = m_Meshes[static_cast<std::size_t>(batch.mesh)];
+void GlRenderBackend::DrawBatch(const MeshBatch& batch, MeshDetail detail, RenderStats& stats) {
+    const GpuMesh& mesh =
+        m_Meshes[static_cast<std::size_t>(detail)][static_cast<std::size_t>(batch.mesh)];
     glBindVertexArray(mesh.vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_Instances);
     // Instanced draws with a first instance are not in OpenGL ES 3.0, so the instance
@@ -575,7 +586,7 @@ void GlRenderBackend::DrawBatch(const MeshBatch& batch, RenderStats& stats) {
     ++stats.drawCalls;
 }
 
-void GlRenderBackend::ShadowPass(const CameraPass& pass, RenderStats& stats) {
+void GlRenderBackend::ShadowPass(const CameraPass& pass, MeshDetail detail, RenderStats& stats) {
     glBindFramebuffer(GL_FRAMEBUFFER, m_ShadowFramebuffer);
     glViewport(0, 0, m_ShadowSize, m_ShadowSize);
     glDepthMask(GL_TRUE);
@@ -590,7 +601,7 @@ void GlRenderBackend::ShadowPass(const CameraPass& pass, RenderStats& stats) {
     m_Depth.Set("u_ViewProjection", pass.shadowMatrix);
     for (const MeshBatch& batch : pass.opaque) {
         if (batch.castShadows) {
-            DrawBatch(batch, stats);
+            DrawBatch(batch, detail, stats);
         }
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -600,10 +611,10 @@ void GlRenderBackend::MeshPass(const RenderFrame& frame, const CameraPass& pass,
                                RenderStats& stats) {
     const ShadowQuality shadows = frame.SunShadows() ? frame.quality.shadows : ShadowQuality::Off;
     const std::size_t lights = std::min<std::size_t>(frame.lights.size(), Light::kMaxLocalLights);
-    m_Mesh = MeshProgram(shadows, lights > 0);
+    m_Mesh = MeshProgram(shadows, lights > 0, frame.quality.perVertexLighting);
     if (m_Mesh == nullptr) {
         // The simplest form built when the backend started.
-        m_Mesh = MeshProgram(ShadowQuality::Off, false);
+        m_Mesh = MeshProgram(ShadowQuality::Off, false, false);
     }
     m_Mesh->Use();
     m_Mesh->Set("u_ViewProjection", pass.projection * pass.view);
@@ -647,14 +658,14 @@ void GlRenderBackend::MeshPass(const RenderFrame& frame, const CameraPass& pass,
     glDepthMask(GL_TRUE);
     for (const MeshBatch& batch : pass.opaque) {
         BindMeshTexture(batch.texture);
-        DrawBatch(batch, stats);
+        DrawBatch(batch, frame.quality.meshDetail, stats);
     }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     for (const MeshBatch& batch : pass.transparent) {
         BindMeshTexture(batch.texture);
-        DrawBatch(batch, stats);
+        DrawBatch(batch, frame.quality.meshDetail, stats);
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -741,7 +752,7 @@ void GlRenderBackend::Render(const RenderFrame& frame, RenderStats& stats) {
     for (const CameraPass& pass : frame.passes) {
         UploadInstances(pass);
         if (shadows) {
-            ShadowPass(pass, stats);
+            ShadowPass(pass, frame.quality.meshDetail, stats);
             glBindFramebuffer(GL_FRAMEBUFFER, target);
             glViewport(0, 0, size.x, size.y);
         }

@@ -70,9 +70,27 @@ class RenderPixelsTest : public Testing::GlTest {
         GetRenderer().SetQuality(quality);
     }
 
+    void SetPerVertexLighting(bool perVertex) {
+        Engine::RenderQuality quality = GetRenderer().Quality();
+        quality.perVertexLighting = perVertex;
+        GetRenderer().SetQuality(quality);
+    }
+
     Engine::Light* m_Sun = nullptr;
     Engine::MeshRenderer* m_Box = nullptr;
 };
+
+// Pixels where the two images differ by more than `tolerance` in some channel.
+int DifferentPixels(const Engine::Image& a, const Engine::Image& b, int tolerance) {
+    int different = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) {
+            const glm::ivec3 d = glm::abs(Rgb(a, x, y) - Rgb(b, x, y));
+            different += glm::any(glm::greaterThan(d, glm::ivec3(tolerance))) ? 1 : 0;
+        }
+    }
+    return different;
+}
 
 TEST_F(RenderPixelsTest, SkyAboveTheGroundAndTheRedBoxAtTheCentre) {
     auto image = Frame();
@@ -174,6 +192,40 @@ TEST_F(RenderPixelsTest, FogTurnsDistantGroundToTheFogColour) {
     EXPECT_TRUE(Near(far, {0.0f, 1.0f, 0.0f, 1.0f}, 20)) << glm::to_string(far);
 }
 
+TEST_F(RenderPixelsTest, LightingPerVertexDrawsFlatFacesAsLightingPerPixelDoes) {
+    // A far wall for the fog to cover (all of it beyond the fog's end).
+    Testing::AddMesh(GetScene(), PrimitiveMesh::Box, {0.0f, 1.0f, 30.0f}, {40.0f, 6.0f, 1.0f},
+                     {0.9f, 0.9f, 0.2f, 1.0f});
+    auto* settings = GetScene().CreateObject("Settings")->AddComponent<Engine::RenderSettings>();
+    settings->SetFog(true);
+    settings->SetFogColor({0.0f, 1.0f, 0.0f, 1.0f});
+    settings->SetFogRange(26.0f, 30.0f);
+    for (auto shadows : {Engine::ShadowQuality::Off, Engine::ShadowQuality::Hard}) {
+        SCOPED_TRACE(static_cast<int>(shadows));
+        SetShadows(shadows);
+        SetPerVertexLighting(false);
+        auto perPixel = Frame();
+        SetPerVertexLighting(true);
+        auto perVertex = Frame();
+        ASSERT_NE(perPixel, nullptr);
+        ASSERT_NE(perVertex, nullptr);
+        // The sun, the ambient light and the shadow: the same on the ground, the box and the
+        // wall, up to rounding.
+        EXPECT_LT(DifferentPixels(*perPixel, *perVertex, 3), kWidth * kHeight / 200);
+        EXPECT_TRUE(Reddish(Rgb(*perVertex, kWidth / 2, kHeight / 2)));
+        EXPECT_NE(Rgb(*perVertex, kWidth / 2, kHeight / 2 - 30),
+                  Rgb(*perVertex, kWidth / 2, kHeight / 2 + 20));
+    }
+    // The wall is all fog.
+    settings->SetFogRange(0.0f, 6.0f);
+    auto fogged = Frame();
+    ASSERT_NE(fogged, nullptr);
+    int green = CountPixels(*fogged, [](const glm::ivec3& c) {
+        return Near(c, {0.0f, 1.0f, 0.0f, 1.0f}, 3);
+    });
+    EXPECT_GT(green, kWidth * 4);
+}
+
 TEST_F(RenderPixelsTest, ASpotLightBrightensTheGroundInItsCone) {
     m_Sun->SetIntensity(0.0f);
     auto* settings = GetScene().CreateObject("Settings")->AddComponent<Engine::RenderSettings>();
@@ -186,18 +238,23 @@ TEST_F(RenderPixelsTest, ASpotLightBrightensTheGroundInItsCone) {
     spot->SetRange(8.0f);
     spot->SetSpotAngle(40.0f);
     spot->SetIntensity(2.0f);
-    auto image = Frame();
-    ASSERT_NE(image, nullptr);
-    auto bright = [](const glm::ivec3& c) { return c.r + c.g + c.b > 240; };
-    int leftBright = 0;
-    int rightBright = 0;
-    for (int y = kHeight / 2; y < kHeight; ++y) {
-        for (int x = 0; x < kWidth; ++x) {
-            (x < kWidth / 2 ? leftBright : rightBright) += bright(Rgb(*image, x, y)) ? 1 : 0;
+    // Lit per vertex, local lights stay per pixel: the ground's corners lie outside the cone.
+    for (const bool perVertex : {false, true}) {
+        SCOPED_TRACE(perVertex);
+        SetPerVertexLighting(perVertex);
+        auto image = Frame();
+        ASSERT_NE(image, nullptr);
+        auto bright = [](const glm::ivec3& c) { return c.r + c.g + c.b > 240; };
+        int leftBright = 0;
+        int rightBright = 0;
+        for (int y = kHeight / 2; y < kHeight; ++y) {
+            for (int x = 0; x < kWidth; ++x) {
+                (x < kWidth / 2 ? leftBright : rightBright) += bright(Rgb(*image, x, y)) ? 1 : 0;
+            }
         }
+        EXPECT_GT(leftBright, 200);
+        EXPECT_LT(rightBright, leftBright / 4);
     }
-    EXPECT_GT(leftBright, 200);
-    EXPECT_LT(rightBright, leftBright / 4);
 }
 
 TEST_F(RenderPixelsTest, ParticlesShowAsBillboardsInTheirColour) {
@@ -297,7 +354,8 @@ TEST_F(RenderPixelsTest, TheShadersAlsoBuildAsGlslEs) {
     }
     ASSERT_NE(backend, nullptr) << error;
     GetRenderer().SetBackend(std::move(backend));
-    // Every form of the mesh shader: each shadow quality, without and with a local light.
+    // Every form of the mesh shader: each shadow quality, without and with a local light, lit
+    // per pixel and per vertex.
     Testing::LogCapture log;
     for (bool localLight : {false, true}) {
         if (localLight) {
@@ -307,13 +365,16 @@ TEST_F(RenderPixelsTest, TheShadersAlsoBuildAsGlslEs) {
             light->SetType(Engine::LightType::Point);
             light->SetColor({0.0f, 0.0f, 1.0f, 1.0f});
         }
-        for (auto shadows : {Engine::ShadowQuality::Off, Engine::ShadowQuality::Hard,
-                             Engine::ShadowQuality::Soft}) {
-            SetShadows(shadows);
-            auto image = Frame();
-            ASSERT_NE(image, nullptr);
-            EXPECT_TRUE(Near(Rgb(*image, kWidth / 2, 3), kSky));
-            EXPECT_TRUE(Reddish(Rgb(*image, kWidth / 2, kHeight / 2)) || localLight);
+        for (const bool perVertex : {false, true}) {
+            SetPerVertexLighting(perVertex);
+            for (auto shadows : {Engine::ShadowQuality::Off, Engine::ShadowQuality::Hard,
+                                 Engine::ShadowQuality::Soft}) {
+                SetShadows(shadows);
+                auto image = Frame();
+                ASSERT_NE(image, nullptr);
+                EXPECT_TRUE(Near(Rgb(*image, kWidth / 2, 3), kSky));
+                EXPECT_TRUE(Reddish(Rgb(*image, kWidth / 2, kHeight / 2)) || localLight);
+            }
         }
     }
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();

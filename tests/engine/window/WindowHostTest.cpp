@@ -154,14 +154,15 @@ TEST(WindowQuality, ASoftwareRasteriserGetsTheCheapPictureUnlessTheFullOneIsAske
         int antiAliasing;
         Engine::ShadowQuality shadows;
         int shadowMapSize;
+        bool perVertexLighting;
     };
     const Case cases[] = {
-        {soft, false, Choice::Auto, 4, Engine::ShadowQuality::Soft, 2048},
-        {soft, true, Choice::Auto, 0, Engine::ShadowQuality::Hard, 1024},
-        {soft, true, Choice::Full, 4, Engine::ShadowQuality::Soft, 2048},
-        {soft, false, Choice::Cheap, 0, Engine::ShadowQuality::Hard, 1024},
-        {none, true, Choice::Auto, 0, Engine::ShadowQuality::Off, 1024},
-        {none, false, Choice::Auto, 4, Engine::ShadowQuality::Off, 2048},
+        {soft, false, Choice::Auto, 4, Engine::ShadowQuality::Soft, 2048, false},
+        {soft, true, Choice::Auto, 0, Engine::ShadowQuality::Off, 1024, true},
+        {soft, true, Choice::Full, 4, Engine::ShadowQuality::Soft, 2048, false},
+        {soft, false, Choice::Cheap, 0, Engine::ShadowQuality::Off, 1024, true},
+        {none, true, Choice::Auto, 0, Engine::ShadowQuality::Off, 1024, true},
+        {none, false, Choice::Auto, 4, Engine::ShadowQuality::Off, 2048, false},
     };
     for (const Case& c : cases) {
         const Engine::RenderQuality quality =
@@ -169,6 +170,10 @@ TEST(WindowQuality, ASoftwareRasteriserGetsTheCheapPictureUnlessTheFullOneIsAske
         EXPECT_EQ(quality.antiAliasing, c.antiAliasing);
         EXPECT_EQ(quality.shadows, c.shadows);
         EXPECT_EQ(quality.shadowMapSize, c.shadowMapSize);
+        EXPECT_EQ(quality.perVertexLighting, c.perVertexLighting);
+        EXPECT_EQ(quality.meshDetail,
+                  c.perVertexLighting ? Engine::MeshDetail::Coarse : Engine::MeshDetail::Full);
+        EXPECT_EQ(quality.renderScale, 1.0f);
     }
 }
 
