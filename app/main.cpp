@@ -38,6 +38,7 @@
 #include "framework/storage/SaveKey.hpp"
 #include "game/BuildConfiguration.hpp"
 #include "game/Game.hpp"
+#include "game/replay/GhostCar.hpp"
 #include "game/replay/Replay.hpp"
 #include "game/replay/ReplayRecorder.hpp"
 #include "game/round/CentralControlComponent.hpp"
@@ -198,6 +199,7 @@ int PlayReplayFile(const Skarden::CommandLine& line) {
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     session.Scene().AddSystem<Skarden::RoundText>();
     session.Scene().AddSystem<Skarden::ReplayRecorder>();
+    session.Scene().AddSystem<Skarden::GhostCar>();
     if (line.fps) {
         session.Scene().AddSystem<Skarden::FrameRateReport>(kProgramStart);
     }

@@ -23,10 +23,13 @@ inline constexpr std::string_view SyncCount = "Setting.SyncCount";
 inline constexpr std::string_view AntiAliasing = "Setting.AntiAliasing";
 inline constexpr std::string_view ShadowQuality = "Setting.ShadowQuality";
 inline constexpr std::string_view RunInBackground = "Setting.RunInBackground";
+// Whether the best round's ghost drives beside the car.
+inline constexpr std::string_view Ghost = "Setting.Ghost";
 
 // What a first launch, with nothing stored, uses.
 inline constexpr float DefaultMusicVolume = 0.1f;
 inline constexpr float DefaultSoundVolume = 1.0f;
 inline constexpr bool DefaultVibration = true;
+inline constexpr bool DefaultGhost = true;
 
 }  // namespace Skarden::Constant::Setting

@@ -1,7 +1,9 @@
 // Replays against the rounds they keep: whole headless rounds per second played by the
 // built-in player (items per second; each in a session of its own, from loading the main
 // scene to the round's end), and the same round replayed from its file per second in the
-// same way, so the two rates compare in one run. The replay's size per round is a counter.
+// same way and checked against the distance it keeps (a verification), so the two rates
+// compare in one run. The sizes per round of the replay and of the ghost's track kept beside
+// it (the round is the first, so a best) are counters.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +17,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "framework/core/UtilityRandom.hpp"
+#include "game/replay/GhostTrack.hpp"
 #include "game/replay/Replay.hpp"
 #include "game/replay/ReplayRecorder.hpp"
 #include "tests/support/TempDir.hpp"
@@ -81,17 +84,23 @@ void ReplayedRound(benchmark::State& state) {
     Engine::DataFolder::Use(data.Path());
     std::string error;
     std::optional<Skarden::Replay> replay;
+    std::optional<Skarden::GhostTrack> ghost;
     if (PlayOneRound(true)) {
-        replay = Skarden::Replay::Load(Skarden::ReplayRecorder::LastFile(), error);
+        replay = Skarden::Replay::Load(Skarden::ReplayRecorder::BestFile(), error);
+        ghost = Skarden::GhostTrack::Load(Skarden::ReplayRecorder::GhostFile(), error);
     }
-    if (!replay) {
-        state.SkipWithError(("no replay: " + error).c_str());
+    if (!replay || !ghost) {
+        state.SkipWithError(("no best round: " + error).c_str());
         return;
     }
     for (auto _ : state) {
         Skarden::GameSession session(Offline());
-        if (!session.Load("Scenes/Main", error) || !Skarden::PlayReplay(*replay, session, error)) {
-            state.SkipWithError(error.c_str());
+        std::optional<Skarden::ReplayOutcome> outcome;
+        if (session.Load("Scenes/Main", error)) {
+            outcome = Skarden::PlayReplay(*replay, session, error);
+        }
+        if (!outcome || !Skarden::SameDistance(outcome->distance, replay->distance)) {
+            state.SkipWithError(outcome ? "the replay flew elsewhere" : error.c_str());
             break;
         }
     }
@@ -100,6 +109,8 @@ void ReplayedRound(benchmark::State& state) {
     state.counters["bytes/round"] = static_cast<double>(bytes);
     state.counters["bytes/frame"] =
         static_cast<double>(bytes) / static_cast<double>(replay->frames.size());
+    state.counters["ghost bytes/round"] = static_cast<double>(ghost->Serialize().size());
+    state.counters["ghost poses/round"] = static_cast<double>(ghost->poses.size());
     Engine::Log::SetEnabled(true);
 }
 BENCHMARK(ReplayedRound)->Unit(benchmark::kMillisecond);

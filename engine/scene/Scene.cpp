@@ -262,6 +262,7 @@ void Scene::RunFixedSteps() {
         }
         m_Time.m_FixedAccumulator -= step;
         ++steps;
+        ++m_Time.m_FixedStepCount;
         m_Time.m_InFixedStep = true;
         ForEachLiveComponent([](Component& component) { component.OnFixedStep(); });
         JoinNewSystems();

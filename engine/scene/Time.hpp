@@ -29,6 +29,9 @@ class Time {
     // Frames begun so far; the first frame is frame 1.
     uint64_t FrameCount() const { return m_FrameCount; }
     bool InFixedStep() const { return m_InFixedStep; }
+    // Fixed steps run so far: the physics world stands at this many steps of scaled time, which
+    // a frame's scaled time runs ahead of by up to a step.
+    uint64_t FixedStepCount() const { return m_FixedStepCount; }
     // The next frame's fixed steps start counting from that frame, not from whatever part of a
     // step earlier frames left over: something that must play out alike however long the
     // scene has run (a replayed round) restarts the phase where it begins.
@@ -44,6 +47,7 @@ class Time {
     double m_FixedAccumulator = 0.0;
     float m_TimeScale = 1.0f;
     uint64_t m_FrameCount = 0;
+    uint64_t m_FixedStepCount = 0;
     bool m_InFixedStep = false;
 };
 

@@ -8,6 +8,9 @@ class ChunkPart {
     virtual ~ChunkPart() = default;
     // Lay the road afresh for the next round.
     virtual void ResetChunk() = 0;
+    // How far the world has moved back along z since the road was last laid afresh: a world z
+    // plus this is where that point lies on the road.
+    virtual double OriginShift() const = 0;
 };
 
 }  // namespace Skarden

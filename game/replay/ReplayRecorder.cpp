@@ -3,7 +3,10 @@
 #include "engine/core/Log.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/platform/DataFolder.hpp"
+#include "engine/scene/SceneObject.hpp"
 #include "game/Game.hpp"
+#include "game/round/Car.hpp"
+#include "game/round/CarControl.hpp"
 
 namespace Skarden {
 
@@ -15,13 +18,40 @@ std::filesystem::path ReplayRecorder::BestFile() {
     return Engine::DataFolder::Current() / "Save" / "Best.replay";
 }
 
+std::filesystem::path ReplayRecorder::GhostFile() {
+    return Engine::DataFolder::Current() / "Save" / "Best.ghost";
+}
+
+void ReplayRecorder::AddPose(const CentralControlComponent& central) {
+    const CarControl* control = central.CarControl.Get();
+    const Car* car = control != nullptr ? control->Car.Get() : nullptr;
+    if (car == nullptr) {
+        return;
+    }
+    const Engine::Transform& model = car->Owner().GetTransform();
+    const ChunkPart* road = Game::Chunk();
+    GhostTrack::Pose pose;
+    pose.time = GhostTrack::Seconds(central.GetScene().GetTime().FixedStepCount() - m_RoundStart);
+    pose.position = glm::dvec3(model.Position());
+    pose.position.z += road != nullptr ? road->OriginShift() : 0.0;
+    pose.rotation = model.Rotation();
+    m_LatestPose = pose;
+    const bool due = m_Track.poses.empty() ||
+                     pose.time >= m_Track.poses.back().time + GhostTrack::kSampleSeconds;
+    if (due && m_Track.poses.size() < GhostTrack::kMaxPoses - 1) {
+        m_Track.poses.push_back(pose);
+    }
+}
+
 void ReplayRecorder::AddFrame() {
     const Engine::Time& time = m_Central->GetScene().GetTime();
     const bool hold = Engine::Input::GetKey(Engine::Key::Space) || Engine::Input::GetPointer();
     m_Round->frames.push_back({time.UnscaledDeltaTime(), hold});
-    // A round that never ends is not kept beyond what a replay may hold.
+    // A round that never ends is not kept beyond what a replay may hold, nor taken up again
+    // in its middle.
     if (m_Round->frames.size() > Replay::kMaxFrames) {
         m_Round.reset();
+        m_Finished = true;
     }
 }
 
@@ -44,6 +74,9 @@ void ReplayRecorder::Animate(Engine::Scene& scene) {
     if (central == nullptr || !central->InRound() || Game::PlayerPaused()) {
         return;
     }
+    if (m_Finished) {
+        return;
+    }
     if (!m_Round) {
         const UserData& record = central->UserData;
         Replay start;
@@ -55,8 +88,13 @@ void ReplayRecorder::Animate(Engine::Scene& scene) {
         start.games = record.GameCount;
         start.seed = central->RoundSeed();
         m_Round = std::move(start);
+        m_Track = GhostTrack{};
+        m_Track.car = record.CarId;
+        m_RoundStart = scene.GetTime().FixedStepCount();
+        m_LatestPose.reset();
     }
     AddFrame();
+    AddPose(*central);
 }
 
 const Replay* ReplayRecorder::Finish(const CentralControlComponent::RoundResult& result) {
@@ -67,8 +105,24 @@ const Replay* ReplayRecorder::Finish(const CentralControlComponent::RoundResult&
         if (m_Round) {
             m_Round->distance = result.Distance;
         }
+        // The car is put back on the start line within the frame the round ends in: the track
+        // ends with the pose of the frame before.
+        if (m_LatestPose && !m_Track.poses.empty() &&
+            m_LatestPose->time > m_Track.poses.back().time) {
+            m_Track.poses.push_back(*m_LatestPose);
+        }
     }
     return m_Round ? &*m_Round : nullptr;
+}
+
+void ReplayRecorder::KeepGhost() const {
+    if (m_Track.poses.empty()) {
+        // A best without a car to follow: no ghost rather than the one of an older best.
+        std::error_code ignored;
+        std::filesystem::remove(GhostFile(), ignored);
+    } else if (auto error = m_Track.Save(GhostFile())) {
+        Engine::Log::Warning("The best round's ghost was not kept: " + *error);
+    }
 }
 
 void ReplayRecorder::RoundEnded(const CentralControlComponent::RoundResult& result) {
@@ -82,6 +136,7 @@ void ReplayRecorder::RoundEnded(const CentralControlComponent::RoundResult& resu
         keep(LastFile());
         if (result.NewRecord) {
             keep(BestFile());
+            KeepGhost();
         }
     }
     m_Round.reset();

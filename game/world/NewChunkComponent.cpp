@@ -170,6 +170,7 @@ void NewChunkComponent::LayRoad(float carZ) {
 
 void NewChunkComponent::ShiftOrigin(Engine::SceneObject& car, float carZ) {
     const float shift = carZ - StartPos.z;
+    m_OriginShift += static_cast<double>(shift);
     glm::vec3 carPosition = car.GetTransform().Position();
     carPosition.z = StartPos.z;
     if (Engine::RigidBody* body = car.GetComponent<Engine::RigidBody>()) {
@@ -211,6 +212,7 @@ void NewChunkComponent::ResetChunk() {
     }
     ActiveChunk.clear();
     CurrentOrderIndex = 0;
+    m_OriginShift = 0.0;
 }
 
 }  // namespace Skarden

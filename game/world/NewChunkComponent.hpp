@@ -54,6 +54,7 @@ class NewChunkComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComp
     // Take every chunk off the road and reset all pools, so the next frame lays the road
     // afresh from the origin and the first landscape (the round's end, with the car at 0).
     void ResetChunk() override;
+    double OriginShift() const override { return m_OriginShift; }
     // Where the next chunk goes: the origin on an empty road, else one step past the last.
     glm::vec3 GetNewPoint() const;
     // The next chunk in landscape order, moving `orderIndex` on when a landscape runs dry;
@@ -77,6 +78,7 @@ class NewChunkComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComp
     void ShiftOrigin(Engine::SceneObject& car, float carZ);
 
     glm::vec3 m_ChunkOffSet{0.0f};
+    double m_OriginShift = 0.0;
     std::map<ChunkType, std::unique_ptr<ChunkPool>> m_ChunkPoolDictionary;
     const ChunkDatabase* m_ChunkDatabase = nullptr;
     bool m_CanGenerate = false;

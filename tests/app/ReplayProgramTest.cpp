@@ -1,4 +1,9 @@
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -6,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "engine/render/Image.hpp"
 #include "tests/framework/storage/StorageFixture.hpp"
 #include "tests/support/Command.hpp"
 #include "tests/support/TempDir.hpp"
@@ -138,6 +144,81 @@ TEST(ReplayInAWindow, PlaysTheRoundAtItsOwnPaceToTheSameDistance) {
     ASSERT_EQ(line.size(), 1u) << shown.out;
     EXPECT_EQ(line[0]["distance"], rounds[0]["distance"]);
     EXPECT_EQ(line[0]["taps"], rounds[0]["taps"]);
+}
+
+std::shared_ptr<Engine::Image> ReadPng(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    std::string error;
+    return Engine::Image::Decode(bytes, error);
+}
+
+TEST(GhostInAWindow, ARoundShowsTheBestRoundsCarBesideThePlayersAsATranslucentGhost) {
+    Testing::TempDir data;
+    ASSERT_EQ(Skarden("--headless --data-dir " + ShellQuoted(data / "played") +
+                          " --autoplay 1 --seed 4 --taps perfect",
+                      data / "played.err")
+                  .code,
+              0)
+        << Testing::Slurp(data / "played.err");
+    ASSERT_TRUE(fs::exists(data / "played" / "Save" / "Best.ghost"));
+    // A new player's first round, once with that best's ghost and once without; nothing else
+    // differs, so what differs is the ghost.
+    fs::create_directories(data / "ghost" / "Save");
+    fs::copy_file(data / "played" / "Save" / "Best.ghost", data / "ghost" / "Save" / "Best.ghost");
+    fs::create_directories(data / "none");
+    std::shared_ptr<Engine::Image> shots[2];
+    for (int i = 0; i < 2; ++i) {
+        const fs::path folder = data / (i == 0 ? "ghost" : "none");
+        const Outcome shot = Skarden("--data-dir " + ShellQuoted(folder) +
+                                         " --autoplay 1 --seed 4 --frames 250 --screenshot " +
+                                         ShellQuoted(folder / "shot.png"),
+                                     folder / "shot.err");
+        if (shot.err.find("needs an OpenGL window") != std::string::npos) {
+            GTEST_SKIP() << shot.err;
+        }
+        ASSERT_EQ(shot.code, 0) << shot.err;
+        shots[i] = ReadPng(folder / "shot.png");
+        ASSERT_NE(shots[i], nullptr);
+    }
+    const Engine::Image& ghost = *shots[0];
+    const Engine::Image& none = *shots[1];
+    ASSERT_EQ(ghost.Width(), none.Width());
+    ASSERT_EQ(ghost.Height(), none.Height());
+    const int width = ghost.Width();
+    const int height = ghost.Height();
+    // The player's car, seen from behind in the middle of the lower half.
+    auto onTheCar = [&](int x, int y) {
+        return std::abs(x - width / 2) < width / 25 && y > height * 53 / 100 &&
+               y < height * 64 / 100;
+    };
+    int changed = 0;
+    int changedOnTheCar = 0;
+    long long changedLeft = 0;
+    long long blueGained = 0;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const auto at = static_cast<std::size_t>((y * width + x) * 4);
+            const auto a = ghost.Pixels().subspan(at, 3);
+            const auto b = none.Pixels().subspan(at, 3);
+            const int difference =
+                std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+            if (difference < 30) {
+                continue;
+            }
+            ++changed;
+            changedOnTheCar += onTheCar(x, y) ? 1 : 0;
+            changedLeft += x < width / 2 ? 1 : 0;
+            // How much bluer than red the pixel became: the ghost's pale blue light.
+            blueGained += (a[2] - a[0]) - (b[2] - b[0]);
+        }
+    }
+    // A car's worth of the picture, beside the player's car (on its left), which is still
+    // there as it was.
+    EXPECT_GT(changed, width * height / 200);
+    EXPECT_GT(changedLeft, changed * 9 / 10);
+    EXPECT_LT(changedOnTheCar, changed / 50);
+    EXPECT_GT(blueGained / std::max(changed, 1), 15);
 }
 
 struct Damage {
