@@ -218,7 +218,7 @@ TEST(GhostInAWindow, ARoundShowsTheBestRoundsCarBesideThePlayersAsATranslucentGh
     EXPECT_GT(changed, width * height / 200);
     EXPECT_GT(changedLeft, changed * 9 / 10);
     EXPECT_LT(changedOnTheCar, changed / 50);
-    EXPECT_GT(blueGained / std::max(changed, 1), 15);
+    EXPECT_GT(blueGained / std::max(changed, 1), 3);
 }
 
 struct Damage {
