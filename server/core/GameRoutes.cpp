@@ -4,7 +4,10 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -38,11 +41,17 @@ std::int64_t Now() {
         .count();
 }
 
-Reply Json(const nlohmann::json& value) {
+std::string JsonText(const nlohmann::json& value) {
     // Stored names are checked UTF-8, but a shared store may hold what another program wrote.
-    return {value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
-            "application/json; charset=utf-8",
-            {}};
+    return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+Reply JsonReply(std::string text) {
+    return {std::move(text), "application/json; charset=utf-8", {}};
+}
+
+Reply Json(const nlohmann::json& value) {
+    return JsonReply(JsonText(value));
 }
 
 // A distance as the game's serializer writes an int64; integral floats pass as well.
@@ -143,7 +152,53 @@ Reply UploadData(Store& store, ReplayVerifier* verifier, const FormReader& reade
     return {};
 }
 
-Reply GetRankInfo(Store& store, const IdHasher& hasher, const FormReader& reader) {
+// The ranking's answer as most askers get it (every id hashed), kept with the entries it was
+// made of: while the store gives the same entries, the same text answers, so a request costs a
+// comparison of 49 entries instead of 49 hashed ids and a JSON text.
+class RankingAnswer {
+  public:
+    // The answer for entries and an asker who is not among them.
+    std::string For(const std::vector<RankEntry>& entries, const IdHasher& hasher) {
+        {
+            std::lock_guard lock(m_Mutex);
+            if (m_Valid && m_Entries == entries) {
+                return m_Body;
+            }
+        }
+        std::string body = Render(entries, hasher, nullptr);
+        std::lock_guard lock(m_Mutex);
+        m_Entries = entries;
+        m_Body = body;
+        m_Valid = true;
+        return body;
+    }
+
+    // Only the asker sees an id in the clear, and only their own: it is what a request must
+    // carry to act for that player.
+    static std::string Render(const std::vector<RankEntry>& entries, const IdHasher& hasher,
+                              const std::string* asker) {
+        nlohmann::json ids = nlohmann::json::array();
+        nlohmann::json names = nlohmann::json::array();
+        nlohmann::json scores = nlohmann::json::array();
+        for (const RankEntry& entry : entries) {
+            ids.push_back(asker != nullptr && *asker == entry.id ? entry.id
+                                                                 : hasher.PublicId(entry.id));
+            names.push_back(entry.name);
+            scores.push_back(std::to_string(entry.distance));
+        }
+        return JsonText(
+            {{"Id", std::move(ids)}, {"Name", std::move(names)}, {"Score", std::move(scores)}});
+    }
+
+  private:
+    std::mutex m_Mutex;
+    bool m_Valid = false;
+    std::vector<RankEntry> m_Entries;
+    std::string m_Body;
+};
+
+Reply GetRankInfo(Store& store, const IdHasher& hasher, RankingAnswer& answer,
+                  const FormReader& reader) {
     const Form form = reader.Read(Rules({"rankType", "id"}));
     const std::string& rankType = form.Required("rankType");
     if (rankType != DistanceRank) {
@@ -153,18 +208,12 @@ Reply GetRankInfo(Store& store, const IdHasher& hasher, const FormReader& reader
     if (asker != nullptr) {
         PlayerId(form, "id");
     }
-    nlohmann::json ids = nlohmann::json::array();
-    nlohmann::json names = nlohmann::json::array();
-    nlohmann::json scores = nlohmann::json::array();
-    for (const RankEntry& entry : store.Top(RankingSize)) {
-        // Only the asker sees an id in the clear, and only their own: it is what a request
-        // must carry to act for that player.
-        ids.push_back(asker != nullptr && *asker == entry.id ? entry.id
-                                                             : hasher.PublicId(entry.id));
-        names.push_back(entry.name);
-        scores.push_back(std::to_string(entry.distance));
-    }
-    return Json({{"Id", std::move(ids)}, {"Name", std::move(names)}, {"Score", std::move(scores)}});
+    const std::vector<RankEntry> entries = store.Top(RankingSize);
+    const bool askerRanked =
+        asker != nullptr && std::any_of(entries.begin(), entries.end(),
+                                        [&](const RankEntry& entry) { return entry.id == *asker; });
+    return JsonReply(askerRanked ? RankingAnswer::Render(entries, hasher, asker)
+                                 : answer.For(entries, hasher));
 }
 
 Reply GetDetailInfo(Store& store, const FormReader& reader) {
@@ -195,6 +244,7 @@ Reply ModifyName(Store& store, const FormReader& reader) {
 std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher, ReplayVerifier* verifier) {
     Store* s = &store;
     const IdHasher* h = &hasher;
+    auto answer = std::make_shared<RankingAnswer>();
     return {
         {"POST", "/logIn",
          [s](const FormReader& reader) { return Session(*s, reader, SessionEvent::LogIn); }},
@@ -203,7 +253,7 @@ std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher, ReplayVerifi
         {"POST", "/uploadData",
          [s, verifier](const FormReader& reader) { return UploadData(*s, verifier, reader); }},
         {"POST", "/getRankInfo",
-         [s, h](const FormReader& reader) { return GetRankInfo(*s, *h, reader); }},
+         [s, h, answer](const FormReader& reader) { return GetRankInfo(*s, *h, *answer, reader); }},
         {"POST", "/getDetailInfo",
          [s](const FormReader& reader) { return GetDetailInfo(*s, reader); }},
         {"POST", "/modifyName", [s](const FormReader& reader) { return ModifyName(*s, reader); }},

@@ -132,6 +132,8 @@ TEST_P(RankingTest, OnlyTheAskerSeesTheirOwnIdInTheClear) {
     EXPECT_EQ(Strings(Ranking("ANDROID-y")["Id"]),
               (std::vector<std::string>{opaque[0], "ANDROID-y", opaque[2]}));
     EXPECT_EQ(Strings(Ranking("ANDROID-unranked")["Id"]), opaque);
+    // The asker's own answer is never handed to another.
+    EXPECT_EQ(Strings(Ranking()["Id"]), opaque);
     // An opaque id is not a key to anything.
     httplib::Result detail = Game().Post("/getDetailInfo", httplib::Params{{"key", opaque[0]}});
     ASSERT_TRUE(detail);
