@@ -73,7 +73,8 @@ const Engine::FieldList<Setting>& Setting::Fields() {
                                    .Field("VerticalSync", &Setting::VerticalSync)
                                    .Field("AntiAliasing", &Setting::AntiAliasing)
                                    .Field("Shadows", &Setting::Shadows)
-                                   .Field("RunInBackground", &Setting::RunInBackground);
+                                   .Field("RunInBackground", &Setting::RunInBackground)
+                                   .Field("Ghost", &Setting::Ghost);
     return fields;
 }
 
@@ -95,6 +96,7 @@ void Setting::OnCreate() {
     onToggle(AntiAliasing, &Setting::OnAntiAliasingChanged);
     onToggle(Shadows, &Setting::OnShadowsChanged);
     onToggle(RunInBackground, &Setting::OnRunInBackgroundChanged);
+    onToggle(Ghost, &Setting::OnGhostChanged);
     auto onSlide = [&](const Engine::Ref<Engine::Ui::Slider>& slider,
                        void (Setting::*change)(float)) {
         if (Engine::Ui::Slider* widget = slider.Get()) {
@@ -155,6 +157,7 @@ void Setting::Refresh() {
     ShowQuietly(AntiAliasing, run->AntiAliasing() > 1);
     ShowQuietly(Shadows, run->ShadowQuality() != SettingComponent::ShadowQualityLevel::Disable);
     ShowQuietly(RunInBackground, run->RunInBackground());
+    ShowQuietly(Ghost, run->GetBool(Keys::Ghost, Keys::DefaultGhost));
 }
 
 void Setting::OnVibrateEnableChanged(bool isOn) {
@@ -207,6 +210,10 @@ void Setting::OnShadowsChanged(bool isOn) {
 void Setting::OnRunInBackgroundChanged(bool isOn) {
     Game::Setting()->SetRunInBackground(isOn);
     StoreBool(Keys::RunInBackground, isOn);
+}
+
+void Setting::OnGhostChanged(bool isOn) {
+    StoreBool(Keys::Ghost, isOn);
 }
 
 bool Setting::NextLanguage() {

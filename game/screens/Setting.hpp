@@ -13,14 +13,15 @@ namespace Skarden {
 
 // The lobby's settings panel: the vibration switch, the music and sound volumes, the interface
 // language and the run settings (60 frames a second, vertical sync, anti-aliasing, shadows,
-// running in the background). Every change applies at once and is stored in the settings
-// store, which the hub reads back at the next launch. Opening the panel shows the values in
-// force. Its buttons: "Window/Language" (the next supported language), "Window/Confirm"
-// (store all and close), "Window/Exit" (save and leave the game) and "Window/Close".
+// running in the background) and the best round's ghost beside the car. Every change applies at
+// once and is stored in the settings store, which the hub reads back at the next launch. Opening
+// the panel shows the values in force. Its buttons: "Window/Language" (the next supported
+// language), "Window/Confirm" (store all and close), "Window/Exit" (save and leave the game) and
+// "Window/Close".
 //   {"type": "Setting", "Vibrate": {"ref": "Window/Vibrate"}, "Music": {"ref": "Window/Music"},
 //    "Sound": {"ref": "Window/Sound"}, "HighFrameRate": {"ref": "Window/HighFrameRate"},
 //    "VerticalSync": {"ref": "Window/VerticalSync"}, "AntiAliasing": {"ref": ...},
-//    "Shadows": {"ref": ...}, "RunInBackground": {"ref": ...}}
+//    "Shadows": {"ref": ...}, "RunInBackground": {"ref": ...}, "Ghost": {"ref": ...}}
 class Setting : public Engine::Component {
   public:
     // What the run-setting switches choose between.
@@ -39,6 +40,7 @@ class Setting : public Engine::Component {
     Engine::Ref<Engine::Ui::Toggle> AntiAliasing;
     Engine::Ref<Engine::Ui::Toggle> Shadows;
     Engine::Ref<Engine::Ui::Toggle> RunInBackground;
+    Engine::Ref<Engine::Ui::Toggle> Ghost;
 
     // Show the values in force: the switch and the volumes as if the player had set them (a
     // control whose value changes runs its change, which stores the same value again; turning
@@ -52,6 +54,8 @@ class Setting : public Engine::Component {
     void OnAntiAliasingChanged(bool isOn);
     void OnShadowsChanged(bool isOn);
     void OnRunInBackgroundChanged(bool isOn);
+    // Takes effect at the next round's start, where the ghost reads it.
+    void OnGhostChanged(bool isOn);
     // Switch to the next supported language, relabel the interface and remember the choice for
     // the next launch; false when there is no other language.
     static bool NextLanguage();

@@ -51,12 +51,13 @@ TEST_F(SettingTest, OpeningShowsTheValuesInForce) {
     EXPECT_FLOAT_EQ(SliderValue("Window/MusicRow/Music"), 0.1f);
     EXPECT_FLOAT_EQ(SliderValue("Window/SoundRow/Sound"), 1.0f);
     // The main scene's run settings: 30 frames a second, no vertical sync, anti-aliasing,
-    // every shadow, running in the background.
+    // every shadow, running in the background; the ghost on.
     EXPECT_FALSE(IsOn("Window/HighFrameRate"));
     EXPECT_FALSE(IsOn("Window/VerticalSync"));
     EXPECT_TRUE(IsOn("Window/AntiAliasing"));
     EXPECT_TRUE(IsOn("Window/Shadows"));
     EXPECT_TRUE(IsOn("Window/RunInBackground"));
+    EXPECT_TRUE(IsOn("Window/Ghost"));
     EXPECT_FALSE(Service<SettingComponent>()->HasSetting("Setting.FrameRate"))
         << "showing the values stores nothing new";
 }
@@ -73,6 +74,7 @@ TEST_F(SettingTest, EveryChangeAppliesAtOnceAndSurvivesARestart) {
     Click(Find("Window/AntiAliasing"));
     Click(Find("Window/Shadows"));
     Click(Find("Window/RunInBackground"));
+    Click(Find("Window/Ghost"));
 
     auto expectChanged = [&](const char* when) {
         EXPECT_FALSE(Service<DeviceComponent>()->VibrationEnabled()) << when;
@@ -89,6 +91,7 @@ TEST_F(SettingTest, EveryChangeAppliesAtOnceAndSurvivesARestart) {
         EXPECT_EQ(run->AntiAliasing(), 0) << when;
         EXPECT_EQ(run->ShadowQuality(), SettingComponent::ShadowQualityLevel::Disable) << when;
         EXPECT_FALSE(run->RunInBackground()) << when;
+        EXPECT_FALSE(run->GetBool("Setting.Ghost", true)) << when;
     };
     expectChanged("at once");
     const Language chosen = CurrentLanguage();
@@ -102,6 +105,7 @@ TEST_F(SettingTest, EveryChangeAppliesAtOnceAndSurvivesARestart) {
     EXPECT_FLOAT_EQ(SliderValue("Window/SoundRow/Sound"), sound);
     EXPECT_TRUE(IsOn("Window/HighFrameRate"));
     EXPECT_FALSE(IsOn("Window/Shadows"));
+    EXPECT_FALSE(IsOn("Window/Ghost"));
 }
 
 TEST_F(SettingTest, TurningVibrationOnGivesOneSampleAndTurningItOffNone) {
