@@ -170,7 +170,7 @@ bool Start(WebGame& game) {
             Skarden::AutoPlayer::ParseTapStyle(line.taps).value_or(Skarden::TapStyle::Random);
         options.holdSeconds = line.holdSeconds;
         options.seed = line.seed.value_or(0);
-        options.buyUpgrades = line.buyUpgrades;
+        options.buy = Skarden::AutoPlayer::ParseBuyChoice(line.buy).value_or(options.buy);
         game.player = std::make_unique<Skarden::AutoPlayer>(options, [](const std::string& text) {
             std::fputs((text + "\n").c_str(), stdout);
             std::fflush(stdout);

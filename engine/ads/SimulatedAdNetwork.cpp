@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+
+#include "engine/core/FloatText.hpp"
 
 namespace Engine::Ads {
 
@@ -10,9 +13,7 @@ namespace {
 
 bool ReadFloat(std::string_view text, float min, float max, float& out) {
     float value = 0.0f;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) ||
-        value < min || value > max) {
+    if (!FloatText::Parse(text, value) || !std::isfinite(value) || value < min || value > max) {
         return false;
     }
     out = value;
@@ -85,49 +86,14 @@ std::optional<NetworkSettings> NetworkSettings::Parse(std::string_view text, std
 SimulatedAdNetwork::SimulatedAdNetwork(NetworkSettings settings)
     : m_Settings(settings),
       m_Self(std::make_shared<SimulatedAdNetwork*>(this)),
-      m_Random(settings.seed != 0 ? settings.seed : std::random_device()()),
-      m_Thread([this] { Run(); }) {}
+      m_Random(settings.seed != 0 ? settings.seed : std::random_device()()) {}
 
-SimulatedAdNetwork::~SimulatedAdNetwork() {
-    {
-        std::lock_guard lock(m_Lock);
-        m_Stopping = true;
-        m_Events.clear();
-    }
-    m_Wake.notify_all();
-    m_Thread.join();
-}
+SimulatedAdNetwork::~SimulatedAdNetwork() = default;
 
 void SimulatedAdNetwork::Post(float delaySeconds, std::function<void()> event) {
-    const auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                        std::chrono::duration<float>(std::max(delaySeconds, 0.0f)));
-    {
-        std::lock_guard lock(m_Lock);
-        // Equal times keep the order they were posted in.
-        m_Events.emplace(due, std::move(event));
-    }
-    m_Wake.notify_all();
-}
-
-void SimulatedAdNetwork::Run() {
-    std::unique_lock lock(m_Lock);
-    while (!m_Stopping) {
-        if (m_Events.empty()) {
-            m_Wake.wait(lock);
-            continue;
-        }
-        const auto first = m_Events.begin();
-        // A copy: the wait reads it again on waking, when a clear may have freed the event.
-        if (const Clock::time_point due = first->first; due > Clock::now()) {
-            m_Wake.wait_until(lock, due);
-            continue;
-        }
-        std::function<void()> event = std::move(first->second);
-        m_Events.erase(first);
-        lock.unlock();
-        event();
-        lock.lock();
-    }
+    m_Calls.Post(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                     std::chrono::duration<float>(delaySeconds)),
+                 std::move(event));
 }
 
 float SimulatedAdNetwork::Draw() {

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -12,7 +9,8 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <thread>
+
+#include "engine/core/Background.hpp"
 
 namespace Engine::Ads {
 
@@ -39,7 +37,8 @@ struct NetworkSettings {
     static std::optional<NetworkSettings> Parse(std::string_view text, std::string& error);
 };
 
-// The start's answer. Called on the network's own thread.
+// The start's answer. Called off the caller's stack: on the network's own thread (on a desktop)
+// or from the browser's event loop.
 class InitListener {
   public:
     virtual ~InitListener() = default;
@@ -47,7 +46,7 @@ class InitListener {
     virtual void OnInitFailed(const std::string& message) = 0;
 };
 
-// The rewarded-video events. Called on the network's own thread, one at a time, in order.
+// The rewarded-video events. Called as the start's answer is, one at a time, in order.
 class RewardedVideoListener {
   public:
     virtual ~RewardedVideoListener() = default;
@@ -71,14 +70,15 @@ class VideoScreen {
 };
 
 // A stand-in for an ad mediation service: it starts, loads rewarded videos for placements,
-// plays them on a screen and reports every event from its own thread, as such a service does.
+// plays them on a screen and reports every event later, off the caller's stack (from its own
+// thread where there are threads), as such a service does.
 // Its draws come from one seeded generator in the order of the calls, so a seeded run repeats.
 // Ids are taken as they come and never logged. Thread-safe, except that showing a video and
 // setting the screen belong to the main thread.
 class SimulatedAdNetwork {
   public:
     explicit SimulatedAdNetwork(NetworkSettings settings);
-    // Stops the thread; events not yet sent are dropped.
+    // Events not yet sent are dropped.
     ~SimulatedAdNetwork();
     SimulatedAdNetwork(const SimulatedAdNetwork&) = delete;
     SimulatedAdNetwork& operator=(const SimulatedAdNetwork&) = delete;
@@ -100,10 +100,7 @@ class SimulatedAdNetwork {
     void SetScreen(VideoScreen* screen) { m_Screen = screen; }
 
   private:
-    using Clock = std::chrono::steady_clock;
-
     void Post(float delaySeconds, std::function<void()> event);
-    void Run();
     float Draw();
     std::shared_ptr<RewardedVideoListener> Listener() const;
     void Played(const std::string& placeId, bool watched);
@@ -114,13 +111,11 @@ class SimulatedAdNetwork {
     std::shared_ptr<SimulatedAdNetwork*> m_Self;
 
     mutable std::mutex m_Lock;
-    std::condition_variable m_Wake;
     std::mt19937 m_Random;
-    std::multimap<Clock::time_point, std::function<void()>> m_Events;
     std::set<std::string> m_Ready;
     std::shared_ptr<RewardedVideoListener> m_Listener;
-    bool m_Stopping = false;
-    std::thread m_Thread;
+    // Last, so that it goes first: no event runs once the rest is being taken down.
+    Engine::DelayedCalls m_Calls;
 };
 
 }  // namespace Engine::Ads

@@ -138,6 +138,50 @@ std::string Fixed(double value, int fractionDigits) {
 
 #endif
 
+namespace {
+
+// The scientific form's digits placed around a point; a whole number as its exact digits, as
+// a plain printf form writes it.
+std::string DecimalOf(double value, const std::string& scientific) {
+    const std::size_t e = scientific.find('e');
+    if (e == std::string::npos) {
+        return scientific;  // inf, nan
+    }
+    const bool negative = scientific.front() == '-';
+    std::string digits;
+    for (std::size_t i = negative ? 1 : 0; i < e; ++i) {
+        if (scientific[i] != '.') {
+            digits += scientific[i];
+        }
+    }
+    int exponent = 0;
+    const char* first = scientific.data() + e + 1;
+    std::from_chars(first + (*first == '+' ? 1 : 0), scientific.data() + scientific.size(),
+                    exponent);
+    // Digits before the point.
+    const int whole = exponent + 1;
+    const auto count = static_cast<int>(digits.size());
+    std::string plain = negative ? "-" : "";
+    if (whole <= 0) {
+        plain += "0." + std::string(static_cast<std::size_t>(-whole), '0') + digits;
+    } else if (whole >= count) {
+        plain = Fixed(value, 0);
+    } else {
+        plain += digits.substr(0, static_cast<std::size_t>(whole)) + "." +
+                 digits.substr(static_cast<std::size_t>(whole));
+    }
+    return plain.size() <= scientific.size() ? plain : scientific;
+}
+
+}  // namespace
+
+std::string Decimal(double value) {
+    return DecimalOf(value, ShortestOf(value));
+}
+std::string Decimal(float value) {
+    return DecimalOf(static_cast<double>(value), ShortestOf(value));
+}
+
 std::string Shortest(double value) {
     return ShortestOf(value);
 }

@@ -16,6 +16,11 @@ std::string Fixed(double value, int fractionDigits);
 std::string Shortest(double value);
 std::string Shortest(float value);
 
+// The same shortest digits in the shorter of the plain and the scientific forms, plain on a
+// tie: "59.5", "100", "1e-07" (the standard library's default form of a number).
+std::string Decimal(double value);
+std::string Decimal(float value);
+
 // The whole text as a number ("12", "-0.5", "1e3", "inf"); false, with `out` untouched, for
 // anything else: blanks, a leading '+', hexadecimal, trailing characters, out of range.
 bool Parse(std::string_view text, float& out);

@@ -1,7 +1,6 @@
 #include "framework/services/DebugComponent.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -12,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/FloatText.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/net/HttpForm.hpp"
 #include "engine/platform/DataFolder.hpp"
@@ -236,10 +236,7 @@ void DebugComponent::ShowFps() {
         return;
     }
     m_ShownFps = fps;
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, fps);
-    SetLabel(Overlay(), "Fps",
-             std::string_view(text, static_cast<std::size_t>(written.ptr - text)));
+    SetLabel(Overlay(), "Fps", Engine::FloatText::Decimal(fps));
 }
 
 void DebugComponent::FeedConsole() {

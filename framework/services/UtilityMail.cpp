@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Background.hpp"
 #include "engine/net/SmtpMail.hpp"
 #include "framework/core/Log.hpp"
 #include "framework/core/Loom.hpp"
@@ -123,8 +124,8 @@ void Mail::SendEmail(std::string_view subject, std::vector<std::filesystem::path
                                 std::string(body), std::move(filePath)};
     Reap();
     s_Sends.push_back(
-        std::async(std::launch::async, [server = std::move(server), message = std::move(message),
-                                        callback = std::move(callback)]() mutable {
+        Engine::RunInBackground([server = std::move(server), message = std::move(message),
+                                 callback = std::move(callback)]() mutable {
             const std::string error = Engine::SendMail(server, message);
             if (!error.empty()) {
                 Log::Error("The mail \"{0}\" was not sent: {1}", message.Subject, error);

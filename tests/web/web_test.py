@@ -22,7 +22,7 @@ NATIVE = os.path.join(ROOT, "build", "app", "skarden")
 SEED = 7
 # Fields of a round's line that physics decides; the browser's maths library and Bullet's
 # scalar (not SSE) code round differently from the desktop's, so these may differ a little.
-PHYSICAL = {"distance", "rotation", "coins", "best"}
+PHYSICAL = {"distance", "rotation", "coins", "best", "collected"}
 
 
 def read_png(path):

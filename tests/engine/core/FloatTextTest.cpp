@@ -50,6 +50,16 @@ TEST(FloatText, ShortestReadsBackAsTheSameValue) {
     EXPECT_EQ(Text::Shortest(std::numeric_limits<double>::quiet_NaN()), "nan");
 }
 
+TEST(FloatText, DecimalTakesTheShorterFormPlainOnATie) {
+    EXPECT_EQ(Text::Decimal(59.5f), "59.5");
+    EXPECT_EQ(Text::Decimal(0.0f), "0");
+    EXPECT_EQ(Text::Decimal(-0.001), "-0.001");
+    EXPECT_EQ(Text::Decimal(1e-7f), "1e-07");
+    EXPECT_EQ(Text::Decimal(1200.0), "1200");
+    EXPECT_EQ(Text::Decimal(1e22), "1e+22");
+    EXPECT_EQ(Text::Decimal(-std::numeric_limits<double>::infinity()), "-inf");
+}
+
 // Bit patterns spread over the whole range, compared with the standard library's answer.
 TEST(FloatText, ShortestAgreesWithTheStandardLibraryAcrossTheRange) {
     std::uint64_t state = 0x9E3779B97F4A7C15u;
@@ -65,12 +75,16 @@ TEST(FloatText, ShortestAgreesWithTheStandardLibraryAcrossTheRange) {
                 std::to_chars(buffer, buffer + sizeof buffer, wide, std::chars_format::scientific)
                     .ptr;
             ASSERT_EQ(Text::Shortest(wide), std::string(buffer, end)) << state;
+            end = std::to_chars(buffer, buffer + sizeof buffer, wide).ptr;
+            ASSERT_EQ(Text::Decimal(wide), std::string(buffer, end)) << state;
         }
         if (std::isfinite(narrow)) {
             auto end =
                 std::to_chars(buffer, buffer + sizeof buffer, narrow, std::chars_format::scientific)
                     .ptr;
             ASSERT_EQ(Text::Shortest(narrow), std::string(buffer, end)) << state;
+            end = std::to_chars(buffer, buffer + sizeof buffer, narrow).ptr;
+            ASSERT_EQ(Text::Decimal(narrow), std::string(buffer, end)) << state;
         }
     }
 }
