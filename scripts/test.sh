@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Sets up what is missing, builds, and runs every test: the normal build first, then the same
-# tests built with AddressSanitizer and UndefinedBehaviorSanitizer. The tests run under a
-# virtual X display so the window and drawing tests have one on any machine.
+# Sets up what is missing, builds, and runs every test: the normal build first, then the
+# browser build's page in headless Chromium, then the same tests built with AddressSanitizer
+# and UndefinedBehaviorSanitizer. The tests run under a virtual X display so the window and
+# drawing tests have one on any machine.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -18,6 +19,10 @@ run_tests() {
 # Warnings are errors here, in the project's own test run, never in a player's build.
 bash "$here/scripts/build.sh" build -DCMAKE_BUILD_TYPE=Release -DSKARDEN_WERROR=ON
 run_tests build 300
+
+# The browser build, a release build too (its libraries are built once into build-web/deps and
+# reused by every later run), and its page tests in headless Chromium.
+SKARDEN_WEB_JOBS=$jobs SKARDEN_WEB_WERROR=ON bash "$here/scripts/web.sh" test
 
 # The sanitizer's own record of dynamic thread-local blocks (kept by intercepting
 # __tls_get_addr) goes wrong for Mesa's driver, and the leak check at exit then crashes reading

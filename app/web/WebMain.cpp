@@ -22,6 +22,7 @@
 #include "engine/input/Input.hpp"
 #include "engine/platform/DataFolder.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/window/WindowHost.hpp"
 #include "framework/core/UtilityRandom.hpp"
 #include "framework/services/DeviceComponent.hpp"
@@ -55,6 +56,8 @@ EM_JS(void, PageShowMessage, (const char* text), {
     if (Module.skardenShowMessage)
         Module.skardenShowMessage(UTF8ToString(text));
 });
+// The frames shown so far, a signal a test can wait on.
+EM_JS(void, PageFramed, (), { Module.skardenFrames = (Module.skardenFrames || 0) + 1; });
 EM_JS(void, PageEnded, (), {
     if (Module.skardenEnded)
         Module.skardenEnded();
@@ -82,8 +85,13 @@ void Frame(void* argument) {
     Engine::Application& application = game.session->App();
     if (game.player != nullptr) {
         // The built-in player steps a fixed frame, so the same seed plays the same rounds as
-        // on a desktop; several a call when asked, to get through its rounds sooner.
+        // on a desktop; several a call when asked, to get through its rounds sooner, drawing
+        // only the last of them, the one the page shows.
+        auto* renderer = game.session->Scene().GetSystem<Engine::Renderer>();
         for (int i = 0; i < game.stepsPerFrame && !game.player->Done(); ++i) {
+            if (renderer != nullptr && i + 1 < game.stepsPerFrame) {
+                renderer->SkipNextDraw();
+            }
             application.Step(game.fixedStep);
         }
     } else {
@@ -94,6 +102,7 @@ void Frame(void* argument) {
         application.Step(seconds);
     }
     game.firstFrame = false;
+    PageFramed();
     const Skarden::CentralControlComponent* control = Skarden::Game::CentralControl();
     if (control != nullptr && !control->RecordRefused().empty()) {
         ShowMessage("the saved record cannot be used: " + control->RecordRefused());

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -390,6 +391,10 @@ void Renderer::Draw(Scene& scene) {
         layer->DrawSprites(m_Sprites, size);
     }
     BuildFrame(scene, size);
+    if (std::exchange(m_SkipDraw, false)) {
+        m_Sprites.Clear();
+        return;
+    }
     m_Backend->Render(m_Frame, m_Stats);
     if (m_CaptureRequested || !m_Screenshots.empty()) {
         FinishCapture();

@@ -78,6 +78,9 @@ class Renderer final : public SceneSystem {
     std::shared_ptr<Image> TakeCapture() { return std::move(m_Capture); }
     // Write the next drawn frame as a PNG file; the outcome is logged, naming the file.
     void RequestScreenshot(std::filesystem::path file);
+    // The next frame is gathered but not drawn: for frames nobody would see, such as the
+    // several a browser page steps between two of its own.
+    void SkipNextDraw() { m_SkipDraw = true; }
 
     // What the last frame cost.
     const RenderStats& LastStats() const { return m_Stats; }
@@ -131,6 +134,7 @@ class Renderer final : public SceneSystem {
     std::vector<const Camera*> m_SortedCameras;
     std::vector<std::pair<float, LocalLight>> m_LocalLights;
     bool m_CaptureRequested = false;
+    bool m_SkipDraw = false;
     std::shared_ptr<Image> m_Capture;
     std::vector<std::filesystem::path> m_Screenshots;
 };

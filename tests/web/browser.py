@@ -108,6 +108,10 @@ class Browser:
         except TimeoutError:
             pass
 
+    def before_each_page(self, source):
+        """Run this script in every page opened from now on, ahead of the page's own."""
+        self.call("Page.addScriptToEvaluateOnNewDocument", {"source": source})
+
     def open(self, url):
         self.console.clear()
         self.call("Page.navigate", {"url": url})

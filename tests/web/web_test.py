@@ -1,6 +1,6 @@
 """The browser build in headless Chromium on loopback: the page draws, says so where WebGL 2 is
 missing, plays an autoplay round as the native headless build does for the same seed, and keeps
-the record across a reload. Run by `bash scripts/web.sh test` after a build."""
+the record across a reload, recovering it from its backup when the stored one is damaged. Run by `bash scripts/web.sh test` after a build."""
 
 import http.server
 import json
@@ -9,6 +9,7 @@ import subprocess
 import sys
 import tempfile
 import threading
+import time
 import unittest
 import zlib
 import functools
@@ -90,64 +91,109 @@ class Server:
         self.httpd.server_close()
 
 
-def round_line(page, query, timeout=600):
+def wait_until(page, expression, timeout):
+    """Until the page's own signal (a JavaScript expression) holds; false on running out."""
+    deadline = time.monotonic() + timeout
+    while not page.evaluate(expression):
+        if time.monotonic() > deadline:
+            return False
+        page.pump(0.2)
+    return True
+
+
+def round_line(page, query, timeout=900):
     page.open(SERVER.url + query)
     line = page.wait_for_console(lambda text: text.startswith("{"), timeout)
     assert line is not None, "no round line; the console said:\n" + "\n".join(page.console[-30:])
     return json.loads(line)
 
 
-def wait_saved(page, timeout=60):
+def wait_saved(page, timeout=120):
     """Until the game has ended and its data folder reached IndexedDB."""
     assert page.wait_for_console(lambda text: text == "skarden: ended", timeout) is not None
-    for _ in range(int(timeout * 2)):
-        if page.evaluate("Module.skardenSyncs > 0 && !Module.skardenSyncing"):
-            return
-        page.pump(0.5)
-    raise AssertionError("the data folder was never written to IndexedDB")
+    assert wait_until(page, "Module.skardenSyncs > 0 && !Module.skardenSyncing", timeout), \
+        "the data folder was never written to IndexedDB"
+
+
+def check_picture(test, shot):
+    width, height, rows = read_png(shot)
+    test.assertGreaterEqual(width, 1000)
+    sky = rows[height // 20][width // 2]
+    # Left of the car, whose exhaust may flame in the middle.
+    road = rows[height * 4 // 5][width * 3 // 10]
+    test.assertGreater(sky[2], sky[0] + 40, "the sky is not blue: %s" % (sky,))
+    test.assertLess(max(road) - min(road), 30, "the road is not grey: %s" % (road,))
+    test.assertLess(max(road), 140, "the road is not dark: %s" % (road,))
+    colours = {rows[y][x] for y in range(0, height, 8) for x in range(0, width, 8)}
+    test.assertGreater(len(colours), 50, "the picture is nearly blank")
+
+
+def decrypt(text):
+    with open(os.path.join(ROOT, "content", "Config", "SaveKey.txt"), "rb") as f:
+        key = f.read().strip().hex()
+    return json.loads(subprocess.run(
+        ["openssl", "enc", "-d", "-aes-128-ecb", "-K", key, "-base64", "-A"],
+        input=text.encode(), check=True, capture_output=True).stdout)
+
+
+RECORD = "/data/Save/UserData.json"
 
 
 class WebBuildTest(unittest.TestCase):
-    def test_the_page_draws_the_game(self):
-        with browser.Browser(1280, 720) as page:
-            page.open(SERVER.url + "?quality=cheap")
-            self.assertIsNotNone(page.wait_for_console(lambda t: "Picture:" in t, 120),
-                                 "\n".join(page.console))
-            page.pump(5)
-            shot = os.path.join(tempfile.mkdtemp(), "page.png")
-            page.screenshot(shot)
-        width, height, rows = read_png(shot)
-        self.assertGreaterEqual(width, 1000)
-        sky = rows[height // 20][width // 2]
-        road = rows[height * 4 // 5][width // 2]
-        self.assertGreater(sky[2], sky[0] + 40, "the sky is not blue: %s" % (sky,))
-        self.assertLess(max(road) - min(road), 30, "the road is not grey: %s" % (road,))
-        self.assertLess(max(road), 140, "the road is not dark: %s" % (road,))
-        colours = {rows[y][x] for y in range(0, height, 8) for x in range(0, width, 8)}
-        self.assertGreater(len(colours), 50, "the picture is nearly blank")
-
     def test_without_webgl2_the_page_says_so(self):
         with browser.Browser(640, 360, extra=["--disable-webgl2"]) as page:
             page.open(SERVER.url)
-            page.pump(3)
+            self.assertTrue(wait_until(page, "window.skardenNoWebGl2 === true", 60))
             status = page.evaluate("document.getElementById('status').textContent")
             canvas = page.evaluate("getComputedStyle(document.getElementById('canvas')).display")
         self.assertIn("WebGL 2", status)
         self.assertEqual(canvas, "none")
 
-    def test_autoplay_matches_the_native_build_and_the_record_survives_a_reload(self):
+    def test_where_storage_is_refused_the_game_plays_and_says_progress_is_not_kept(self):
+        with browser.Browser(480, 270) as page:
+            # As a private window may: IndexedDB refuses with a security error.
+            page.before_each_page(
+                "Object.defineProperty(window, 'indexedDB', {get() {"
+                " throw new DOMException('The operation is insecure.', 'SecurityError'); }});")
+            page.open(SERVER.url + "?quality=cheap")
+            self.assertTrue(wait_until(page, "Module.skardenFrames >= 30", 300),
+                            "\n".join(page.console[-30:]))
+            note = page.evaluate("document.getElementById('note').textContent")
+            status = page.evaluate("document.getElementById('status').style.display")
+        self.assertEqual(note, "Progress is not kept in this browser.")
+        self.assertEqual(status, "none")
+
+    # One page draws and plays a round; a second, after the stored record was damaged, takes
+    # up the backup the first one left and plays on from it.
+    def test_the_page_draws_plays_as_the_native_build_and_keeps_the_record(self):
         with tempfile.TemporaryDirectory() as data:
             native = json.loads(subprocess.run(
-                [NATIVE, "--headless", "--autoplay", "1", "--seed", str(SEED), "--data-dir",
-                 data], check=True, capture_output=True, text=True).stdout.splitlines()[-1])
-        query = "?autoplay=1&seed=%d&quality=cheap&steps=10" % SEED
-        with browser.Browser(480, 270) as page:
-            first = round_line(page, query)
+                [NATIVE, "--headless", "--autoplay", "1", "--seed", str(SEED), "--buy", "none",
+                 "--data-dir", data], check=True, capture_output=True,
+                text=True).stdout.splitlines()[-1])
+        query = "?autoplay=1&seed=%d&quality=cheap&steps=10&buy=none" % SEED
+        shot = os.path.join(tempfile.mkdtemp(), "page.png")
+        with browser.Browser(1280, 720) as page:
+            page.open(SERVER.url + query)
+            self.assertTrue(wait_until(page, "Module.skardenFrames >= 20", 300),
+                            "\n".join(page.console[-30:]))
+            page.screenshot(shot)
+            line = page.wait_for_console(lambda text: text.startswith("{"), 900)
+            self.assertIsNotNone(line, "\n".join(page.console[-30:]))
+            first = json.loads(line)
             wait_saved(page)
-            record = page.evaluate(
-                "Module.FS.readFile('/data/Save/UserData.json', {encoding: 'utf8'})")
+            record = page.evaluate("Module.FS.readFile('%s', {encoding: 'utf8'})" % RECORD)
+            backup = page.evaluate("Module.FS.readFile('%s.bak', {encoding: 'utf8'})" % RECORD)
+            syncs = page.evaluate("Module.skardenSyncs")
+            page.evaluate("Module.FS.writeFile('%s', 'not a record'); Module.skardenPersist()"
+                          % RECORD)
+            self.assertTrue(wait_until(
+                page, "Module.skardenSyncs > %d && !Module.skardenSyncing" % syncs, 120))
             second = round_line(page, query)
+            saved = page.evaluate("Module.FS.readdir('/data/Save')")
+            console = list(page.console)
         print("\nbrowser: %s\nnative:  %s" % (json.dumps(first), json.dumps(native)))
+        check_picture(self, shot)
         for key in native:
             if key not in PHYSICAL:
                 self.assertEqual(first[key], native[key], key)
@@ -155,13 +201,12 @@ class WebBuildTest(unittest.TestCase):
         self.assertLess(abs(first["distance"] - native["distance"]),
                         0.01 * native["distance"], (first, native))
         # The record the browser wrote is the desktop's format: the stock tool opens it.
-        with open(os.path.join(ROOT, "content", "Config", "SaveKey.txt"), "rb") as f:
-            key = f.read().strip().hex()
-        plain = subprocess.run(["openssl", "enc", "-d", "-aes-128-ecb", "-K", key, "-base64",
-                                "-A"], input=record.encode(), check=True,
-                               capture_output=True).stdout
-        self.assertEqual(json.loads(plain)["Coin"], first["coins"])
-        # The second page read the first one's record: the coins went on from there.
+        self.assertEqual(decrypt(record)["Coin"], first["coins"])
+        self.assertEqual(decrypt(backup)["Coin"], first["coins"])
+        # The damaged record was kept aside and the backup taken up: the coins went on.
+        self.assertTrue(any(name.startswith("UserData.json.damaged-") for name in saved), saved)
+        self.assertTrue(any("Restored the record %s from its backup" % RECORD in text
+                            for text in console), "\n".join(console[-40:]))
         self.assertGreater(second["coins"], first["coins"])
         self.assertGreaterEqual(second["best"], first["best"])
 
