@@ -119,11 +119,11 @@ def check_picture(test, shot):
     width, height, rows = read_png(shot)
     test.assertGreaterEqual(width, 1000)
     sky = rows[height // 20][width // 2]
-    # Left of the car, whose exhaust may flame in the middle.
-    road = rows[height * 4 // 5][width * 3 // 10]
     test.assertGreater(sky[2], sky[0] + 40, "the sky is not blue: %s" % (sky,))
-    test.assertLess(max(road) - min(road), 30, "the road is not grey: %s" % (road,))
-    test.assertLess(max(road), 140, "the road is not dark: %s" % (road,))
+    # The road, wherever the camera has it now: dark grey over much of the lower third.
+    lower = [rows[y][x] for y in range(height * 2 // 3, height, 8) for x in range(0, width, 8)]
+    road = sum(1 for p in lower if max(p) - min(p) < 30 and max(p) < 140)
+    test.assertGreater(road, len(lower) // 10, "no road in the lower third")
     colours = {rows[y][x] for y in range(0, height, 8) for x in range(0, width, 8)}
     test.assertGreater(len(colours), 50, "the picture is nearly blank")
 
