@@ -197,7 +197,7 @@ int PlayReplayFile(const Skarden::CommandLine& line) {
 }
 
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
-    session.Scene().AddSystem<Skarden::RoundText>();
+    session.Scene().AddSystem<Skarden::RoundText>(line.debugOverlay);
     session.Scene().AddSystem<Skarden::ReplayRecorder>();
     session.Scene().AddSystem<Skarden::GhostCar>();
     if (line.fps) {

@@ -43,9 +43,17 @@ void RoundText::Animate(Engine::Scene& scene) {
         if (Engine::SceneObject* lines = scene.FindObject("DebugCanvas", true)) {
             Engine::SceneObject* round = lines->Find("SafeArea/Round");
             Engine::SceneObject* hint = lines->Find("SafeArea/Hint");
+            for (Engine::SceneObject* label : {round, hint}) {
+                if (label != nullptr && !m_Shown) {
+                    label->SetActive(false);
+                }
+            }
             m_Round = round != nullptr ? round->GetComponent<Engine::Ui::Text>() : nullptr;
             m_Hint = hint != nullptr ? hint->GetComponent<Engine::Ui::Text>() : nullptr;
         }
+    }
+    if (!m_Shown) {
+        return;
     }
     Engine::Ui::Text* roundLine = m_Round.Get();
     Engine::Ui::Text* hintLine = m_Hint.Get();

@@ -147,7 +147,7 @@ bool Start(WebGame& game) {
     backends.audio = line.autoplay ? "null" : "auto";
     game.session = std::make_unique<Skarden::GameSession>(backends);
     Engine::Scene& scene = game.session->Scene();
-    scene.AddSystem<Skarden::RoundText>();
+    scene.AddSystem<Skarden::RoundText>(line.debugOverlay);
     scene.AddSystem<Skarden::ReplayRecorder>();
     std::string error;
     if (!game.session->Load(line.scene, error)) {

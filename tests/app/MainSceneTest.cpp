@@ -4,10 +4,13 @@
 #include <vector>
 
 #include "app/play/GameSession.hpp"
+#include "app/play/RoundText.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/scene/Scene.hpp"
+#include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Text.hpp"
 #include "framework/core/Loom.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/Game.hpp"
@@ -79,6 +82,37 @@ TEST(MainScene, TheStormSoundsAtTheEffectsVolumeAndTheGarageLightWaitsSwitchedOf
     ASSERT_NE(garage, nullptr);
     EXPECT_FALSE(garage->Owner().ActiveSelf());
     EXPECT_EQ(garage->Type(), Engine::LightType::Spot);
+}
+
+// The debug lines of the round sit over the garage's Back button: a player's window has none,
+// the launch's debug flag brings them back.
+TEST(MainScene, TheDebugRoundLinesShowOnlyWhenAskedFor) {
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "asked for" : "a player's window");
+        Skarden::RegisterAllComponents();
+        Testing::TempDir folder;
+        Engine::Preferences store(folder / "preferences.json");
+        Skarden::GameSession session;
+        Engine::Scene& scene = session.Scene();
+        scene.AddSystem<Skarden::RoundText>(asked);
+        std::string error;
+        ASSERT_TRUE(session.Load("Scenes/Main", error)) << error;
+        scene.FindComponents<QuorvelFramework::Runtime::SettingComponent>().front()->UseStore(
+            store);
+        for (int i = 0; i < 30; ++i) {
+            scene.Frame(1.0f / 30);
+        }
+        Engine::SceneObject* lines = scene.FindObject("DebugCanvas", true);
+        ASSERT_NE(lines, nullptr);
+        for (const char* name : {"SafeArea/Round", "SafeArea/Hint"}) {
+            Engine::SceneObject* line = lines->Find(name);
+            ASSERT_NE(line, nullptr) << name;
+            EXPECT_EQ(line->ActiveInHierarchy(), asked) << name;
+        }
+        const auto* round = lines->Find("SafeArea/Round")->GetComponent<Engine::Ui::Text>();
+        ASSERT_NE(round, nullptr);
+        EXPECT_EQ(round->GetText().empty(), !asked);
+    }
 }
 
 }  // namespace
