@@ -11,6 +11,10 @@ void PauseControl::BeginFrame(Engine::Scene&) {
         return;
     }
     if (!Game::PlayerPaused()) {
+        // An open screen of the lobby takes Escape as its close button.
+        if (Game::LobbySlot().Filled() && Game::Lobby()->ScreenOpen()) {
+            return;
+        }
         Game::SetPlayerPaused(true);
         Game::Pause();
         return;

@@ -16,6 +16,9 @@ class LobbyPart {
     virtual void ShowResultPanel(std::int64_t score, bool newRecord) = 0;
     virtual void ShowOfflineEarnPanel(std::int64_t reward) = 0;
     virtual void ShowUnlockCarPanel(std::int32_t carId) = 0;
+    // While the garage, the settings or the ranking is open, Escape closes it instead of
+    // pausing the game.
+    virtual bool ScreenOpen() const = 0;
 };
 
 }  // namespace Skarden

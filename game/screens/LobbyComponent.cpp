@@ -3,8 +3,10 @@
 #include <charconv>
 #include <string>
 
+#include "engine/input/Input.hpp"
 #include "engine/scene/Scene.hpp"
 #include "engine/tween/Tweens.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "framework/core/Log.hpp"
 #include "game/Game.hpp"
@@ -209,6 +211,32 @@ void LobbyComponent::OpenDialog(Engine::SceneObject* dialog) {
         if (auto* group = animator->Owner().GetComponent<Engine::Ui::CanvasGroup>()) {
             group->SetInteractable(false);
         }
+    }
+}
+
+Engine::Ui::Button* LobbyComponent::EscapeButton() const {
+    const auto shown = [](const Engine::SceneObject* object) {
+        return object != nullptr && object->ActiveInHierarchy();
+    };
+    const Engine::SceneObject* close = nullptr;
+    if (const Engine::SceneObject* board = LeaderBoardPanel.Get(); shown(board)) {
+        const Engine::SceneObject* rename = board->Find("ModifyPanel");
+        close = shown(rename) ? rename->Find("Background/Close") : board->Find("Window/Close");
+    } else if (const Engine::SceneObject* settings = SettingDialog.Get(); shown(settings)) {
+        close = settings->Find("Window/Close");
+    } else if (GarageShown()) {
+        close = Garage->Find("Data/Back");
+    }
+    return close != nullptr ? close->GetComponent<Engine::Ui::Button>() : nullptr;
+}
+
+void LobbyComponent::OnFrame() {
+    if (Game::PlayerPaused() || !Engine::Input::GetKeyDown(Engine::Key::Escape)) {
+        return;
+    }
+    if (Engine::Ui::Button* close = EscapeButton(); close != nullptr && close->IsInteractable()) {
+        Engine::Input::ClaimKey(Engine::Key::Escape);
+        close->Submit();
     }
 }
 

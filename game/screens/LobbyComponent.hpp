@@ -8,6 +8,7 @@
 #include "engine/assets/FieldCodec.hpp"
 #include "engine/scene/Object.hpp"
 #include "engine/scene/SceneObject.hpp"
+#include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "framework/core/QuorvelFrameworkComponent.hpp"
 #include "game/parts/LobbyPart.hpp"
@@ -85,13 +86,20 @@ class LobbyComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompone
     void GameStart() override;
     void GameEnd() override;
     void ShowResultPanel(std::int64_t value, bool newRecord) override;
+    bool ScreenOpen() const override { return EscapeButton() != nullptr; }
     void ShowOfflineEarnPanel(std::int64_t value) override;
 
   protected:
     void OnCreate() override;
     void OnStart() override;
+    // Escape presses the open screen's close button, as a click would.
+    void OnFrame() override;
 
   private:
+    bool GarageShown() const;
+    // The button Escape closes the open screen with: the rename panel's over the ranking, the
+    // ranking's, the settings' or the garage's Back; null while none of them is open.
+    Engine::Ui::Button* EscapeButton() const;
     // What one opening of a reward panel pays; spent once collected or when the panel opens
     // again, so a late video reward of an old opening pays nothing.
     struct RewardOpening {

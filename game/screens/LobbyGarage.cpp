@@ -102,6 +102,15 @@ void SetShownBelowNewCar(Engine::SceneObject* below, bool shown) {
     group->SetBlocksRaycasts(shown);
 }
 
+// The lobby's own widgets stand aside from the show stand too, out of sight only: whether they
+// take clicks stays the dialogs' business. Seen, their labels crossed the car's name.
+void SetLobbySeen(Skarden::LobbyAnimator* lobby, bool seen) {
+    if (auto* group =
+            lobby != nullptr ? lobby->Owner().GetComponent<Engine::Ui::CanvasGroup>() : nullptr) {
+        group->SetAlpha(seen ? 1.0f : 0.0f);
+    }
+}
+
 void SetShade(Engine::SceneObject* dialog, bool shown) {
     Engine::SceneObject* backdrop = dialog != nullptr ? dialog->Parent() : nullptr;
     if (auto* shade = backdrop != nullptr ? backdrop->GetComponent<Engine::Ui::Image>() : nullptr) {
@@ -142,6 +151,11 @@ void LobbyComponent::GoToGarage() {
         arrival->SetTrigger("CarArrival1");
     }
     FadeGarageLightIn();
+}
+
+bool LobbyComponent::GarageShown() const {
+    const Skarden::Garage* garage = GarageScreen(Garage);
+    return garage != nullptr && garage->ScreenVisible();
 }
 
 void LobbyComponent::BackToMain() {
@@ -219,6 +233,7 @@ void LobbyComponent::ShowUnlockCarPanel(std::int32_t carId) {
         SetShownBelowNewCar(garage->Owner().Find("Data"), false);
     }
     SetShade(NewCarPanel.Get(), false);
+    SetLobbySeen(LobbyAnimator.Get(), false);
 }
 
 void LobbyComponent::HideUnlockCarPanel() {
@@ -231,6 +246,7 @@ void LobbyComponent::HideUnlockCarPanel() {
         SetShownBelowNewCar(garage->Owner().Find("Data"), true);
     }
     SetShade(NewCarPanel.Get(), true);
+    SetLobbySeen(LobbyAnimator.Get(), true);
     HideDialog(NewCarPanel.Get());
     SetActive(NewCarRoot.Get(), false);
     SetActive(NewCarCamera.Get(), false);

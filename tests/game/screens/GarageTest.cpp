@@ -22,6 +22,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiRect.hpp"
@@ -377,6 +378,10 @@ TEST_F(GarageTest, TwoDistancesReachedInOneRoundPresentOneCarAfterTheOther) {
         return Skarden::Game::Localization()->GetString("CarData.Name" + std::to_string(id));
     };
     EXPECT_EQ(name(), localized(reachable[0]));
+    // The lobby's labels (the best distance, the start hint) would cross the car's name.
+    const auto* lobbyWidgets =
+        Lobby()->Owner().Find("UIAdapter")->GetComponent<Engine::Ui::CanvasGroup>();
+    EXPECT_EQ(lobbyWidgets->Alpha(), 0.0f);
 
     Click(NewCarPanel()->Find("Close"));
     EXPECT_TRUE(central->UserData.HasUnlockCar(reachable[1]));
@@ -385,6 +390,7 @@ TEST_F(GarageTest, TwoDistancesReachedInOneRoundPresentOneCarAfterTheOther) {
     Click(NewCarPanel()->Find("Close"));
     EXPECT_FALSE(NewCarPanel()->ActiveInHierarchy());
     EXPECT_TRUE(Lobby()->ResultDialog->ActiveInHierarchy()) << "the round's result still waits";
+    EXPECT_EQ(lobbyWidgets->Alpha(), 1.0f);
 }
 
 TEST_F(GarageTest, TheGarageLightFadesInOnEntryAndGoesOutAfterLeaving) {

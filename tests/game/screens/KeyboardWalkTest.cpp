@@ -189,4 +189,44 @@ TEST_F(KeyboardWalkTest, ANewPlayerPlaysCollectsBuysPicksACarRenamesAndChangesSe
     EXPECT_NE(Language(), language);
 }
 
+// Escape closes the garage, the settings and the ranking (the rename panel first) as their close
+// buttons do; with none of them open it pauses and resumes the game.
+TEST_F(KeyboardWalkTest, EscapeClosesTheOpenScreenAndOtherwisePauses) {
+    Frame();
+    const auto shown = [](const Engine::SceneObject* object) {
+        return object->ActiveInHierarchy();
+    };
+    Engine::SceneObject* board = lobby->LeaderBoardPanel.Get();
+    const struct {
+        Key open;
+        Engine::SceneObject* screen;
+    } screens[] = {
+        {Key::G, lobby->Garage->Find("Data")},
+        {Key::S, lobby->SettingDialog.Get()},
+        {Key::R, board},
+    };
+    for (const auto& [open, screen] : screens) {
+        SCOPED_TRACE(screen->Path());
+        Press(open);
+        ASSERT_TRUE(shown(screen));
+        Press(Key::Escape);
+        EXPECT_FALSE(shown(screen));
+        EXPECT_FALSE(Skarden::Game::PlayerPaused());
+    }
+    Press(Key::R);
+    Settle();
+    Choose(board->Find("Window/Rename"));
+    ASSERT_TRUE(shown(board->Find("ModifyPanel")));
+    Press(Key::Escape);
+    EXPECT_FALSE(shown(board->Find("ModifyPanel")));
+    EXPECT_TRUE(shown(board));
+    Press(Key::Escape);
+    EXPECT_FALSE(shown(board));
+
+    Press(Key::Escape);
+    EXPECT_TRUE(Skarden::Game::PlayerPaused());
+    Press(Key::Escape);
+    EXPECT_FALSE(Skarden::Game::PlayerPaused());
+}
+
 }  // namespace
