@@ -64,9 +64,16 @@ int Print(char* buffer, std::size_t size, Form form, int precision, double value
 }
 
 std::string Printed(Form form, int precision, double value) {
-    const int size = Print(nullptr, 0, form, precision, value);
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
-    Print(text.data(), text.size(), form, precision, value);
+    // Most texts fit the first buffer; a long fixed form is printed again at its size.
+    std::string text(64, '\0');
+    const int size = Print(text.data(), text.size(), form, precision, value);
+    if (size < 0) {
+        return {};
+    }
+    if (static_cast<std::size_t>(size) >= text.size()) {
+        text.assign(static_cast<std::size_t>(size) + 1, '\0');
+        Print(text.data(), text.size(), form, precision, value);
+    }
     text.resize(static_cast<std::size_t>(size));
     return text;
 }
