@@ -111,6 +111,9 @@ class LobbyComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompone
 
     void BuyUpgrade(UpgradeKind kind);
     void StopGarageCameraMoves();
+    // What both ways back from the garage share: the lobby's animator and controls back, the
+    // garage hidden, its camera moves stopped.
+    void LeaveGarage();
     void SetMasksVisible(bool visible);
     void OpenRewardPanel(Engine::SceneObject* dialog, std::int64_t value, bool offline,
                          std::shared_ptr<RewardOpening>& current);

@@ -158,7 +158,7 @@ bool LobbyComponent::GarageShown() const {
     return garage != nullptr && garage->ScreenVisible();
 }
 
-void LobbyComponent::BackToMain() {
+void LobbyComponent::LeaveGarage() {
     if (Skarden::LobbyAnimator* animator = LobbyAnimator.Get()) {
         animator->BackToMain();
     }
@@ -167,6 +167,10 @@ void LobbyComponent::BackToMain() {
         garage->SetScreenVisible(false);
     }
     StopGarageCameraMoves();
+}
+
+void LobbyComponent::BackToMain() {
+    LeaveGarage();
     if (Engine::CameraPath* path = GoToGarageAnimator.Get()) {
         path->SeekToEnd();
         path->SetReversed(true);
@@ -176,14 +180,7 @@ void LobbyComponent::BackToMain() {
 }
 
 void LobbyComponent::BackToMainByUseCar() {
-    if (Skarden::LobbyAnimator* animator = LobbyAnimator.Get()) {
-        animator->BackToMain();
-    }
-    SetLobbyControlsEnabled(LobbyAnimator.Get(), !DialogOpen());
-    if (Skarden::Garage* garage = GarageScreen(Garage)) {
-        garage->SetScreenVisible(false);
-    }
-    StopGarageCameraMoves();
+    LeaveGarage();
     if (Engine::CameraPath* first = BackToMainPartOneAnimator.Get()) {
         first->SeekToStart();
         first->Play();

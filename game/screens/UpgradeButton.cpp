@@ -124,25 +124,31 @@ void UpgradeButton::ScaleFace(float to, float seconds) {
     }
 }
 
+void UpgradeButton::MoveShadow(glm::vec2 to, float seconds) {
+    Engine::Ui::Shadow* shadow = m_Shadow.Get();
+    if (shadow == nullptr) {
+        return;
+    }
+    Engine::Tweens& tweens = Engine::Tweens::Of(GetScene());
+    const Engine::Ref<Engine::Ui::Shadow> target(shadow);
+    tweens.Kill(*shadow);
+    tweens
+        .To<glm::vec2>([target] { return target.Get()->EffectDistance(); },
+                       [target](const glm::vec2& offset) {
+                           if (Engine::Ui::Shadow* s = target.Get()) {
+                               s->SetEffectDistance(offset);
+                           }
+                       },
+                       to, seconds, shadow)
+        .SetEase(Engine::Ease::Linear);
+}
+
 void UpgradeButton::Down() {
     if (!m_Enable) {
         return;
     }
     StereoscopicButton::Down();
-    Engine::Tweens& tweens = Engine::Tweens::Of(GetScene());
-    if (Engine::Ui::Shadow* shadow = m_Shadow.Get()) {
-        const Engine::Ref<Engine::Ui::Shadow> target(shadow);
-        tweens.Kill(*shadow);
-        tweens
-            .To<glm::vec2>([target] { return target.Get()->EffectDistance(); },
-                           [target](const glm::vec2& offset) {
-                               if (Engine::Ui::Shadow* s = target.Get()) {
-                                   s->SetEffectDistance(offset);
-                               }
-                           },
-                           kShadowDown, kDownSeconds, shadow)
-            .SetEase(Engine::Ease::Linear);
-    }
+    MoveShadow(kShadowDown, kDownSeconds);
     ScaleFace(kPressedScale, kDownSeconds);
     if (Engine::ParticleSystem* burst = m_LowPolyBurstParticleSystem.Get()) {
         burst->Play(true);
@@ -154,20 +160,7 @@ void UpgradeButton::Down() {
 
 void UpgradeButton::Up() {
     StereoscopicButton::Up();
-    Engine::Tweens& tweens = Engine::Tweens::Of(GetScene());
-    if (Engine::Ui::Shadow* shadow = m_Shadow.Get()) {
-        const Engine::Ref<Engine::Ui::Shadow> target(shadow);
-        tweens.Kill(*shadow);
-        tweens
-            .To<glm::vec2>([target] { return target.Get()->EffectDistance(); },
-                           [target](const glm::vec2& offset) {
-                               if (Engine::Ui::Shadow* s = target.Get()) {
-                                   s->SetEffectDistance(offset);
-                               }
-                           },
-                           kShadowUp, kUpSeconds, shadow)
-            .SetEase(Engine::Ease::Linear);
-    }
+    MoveShadow(kShadowUp, kUpSeconds);
     ScaleFace(1.0f, kUpSeconds);
 }
 

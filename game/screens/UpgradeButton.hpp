@@ -51,6 +51,7 @@ class UpgradeButton : public StereoscopicButton {
 
   private:
     void ScaleFace(float to, float seconds);
+    void MoveShadow(glm::vec2 to, float seconds);
 
     Engine::Ref<Engine::Ui::Image> m_Image;
     Engine::Ref<Engine::Ui::Image> m_Icon;
