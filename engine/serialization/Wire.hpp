@@ -1,13 +1,14 @@
 #pragma once
 
-// How values sit in the byte stream: shared by the reader, the writer and packed arrays.
-// Internal to the serializer; the public model is in Graph.hpp.
+// How values sit in the byte stream: shared by the reader, the writer, packed arrays and the
+// streamed folder packs. Internal to those; the public model is in Graph.hpp.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/serialization/Primitive.hpp"
@@ -36,6 +37,13 @@ enum class RecordType : std::uint8_t {
     MethodCall = 21,
     MethodReturn = 22,
 };
+
+// The byte a record, member type or primitive code is written as.
+template <typename Enum>
+requires std::is_enum_v<Enum>
+constexpr std::uint8_t Code(Enum code) {
+    return static_cast<std::uint8_t>(code);
+}
 
 // The record's name for error texts, or nullptr for a code that names no record.
 const char* RecordName(std::uint8_t code);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/serialization/Graph.hpp"
+#include "engine/serialization/Wire.hpp"
 #include "framework/storage/GZipUtil.hpp"
 #include "framework/storage/StorageError.hpp"
 
@@ -9,30 +11,10 @@ namespace QuorvelFramework::Runtime {
 
 namespace {
 
-// Record codes and type codes of the binary serialization format.
-enum : std::uint8_t {
-    SerializationHeader = 0,
-    ClassWithId = 1,
-    SystemClassWithMembersAndTypes = 4,
-    ClassWithMembersAndTypes = 5,
-    BinaryObjectString = 6,
-    BinaryArray = 7,
-    MemberReference = 9,
-    ObjectNull = 10,
-    MessageEnd = 11,
-    BinaryLibrary = 12,
-    ObjectNullMultiple256 = 13,
-    ObjectNullMultiple = 14,
-    ArraySinglePrimitive = 15,
-    ArraySingleObject = 16,
-};
-enum : std::uint8_t {
-    TypePrimitive = 0,
-    TypeSystemClass = 3,
-    TypeClass = 4,
-    TypePrimitiveArray = 7,
-};
-enum : std::uint8_t { Boolean = 1, Byte = 2, Int32 = 8 };
+using Engine::Nrbf::BinaryType;
+using Engine::Nrbf::PrimitiveType;
+using Engine::Nrbf::Wire::Code;
+using Engine::Nrbf::Wire::RecordType;
 
 constexpr std::size_t BufferSize = 256 * 1024;
 constexpr std::string_view ListPrefix = "System.Collections.Generic.List`1[[";
@@ -43,10 +25,10 @@ constexpr std::int32_t MaxMembers = 64;
 // The width of the primitives a pack's members hold, or 0 for one it never holds.
 std::size_t Width(std::uint8_t primitive) {
     switch (primitive) {
-        case Boolean:
-        case Byte:
+        case Code(PrimitiveType::Boolean):
+        case Code(PrimitiveType::Byte):
             return 1;
-        case Int32:
+        case Code(PrimitiveType::Int32):
             return 4;
         default:
             return 0;
@@ -127,16 +109,16 @@ std::string PackReader::Text() {
 
 void PackReader::TypeInfo(std::uint8_t kind, Metadata& into) {
     std::uint8_t primitive = 0;
-    if (kind == TypePrimitive || kind == TypePrimitiveArray) {
+    if (kind == Code(BinaryType::Primitive) || kind == Code(BinaryType::PrimitiveArray)) {
         primitive = U8();
-    } else if (kind == TypeSystemClass) {
+    } else if (kind == Code(BinaryType::SystemClass)) {
         Text();
-    } else if (kind == TypeClass) {
+    } else if (kind == Code(BinaryType::Class)) {
         Text();
         if (!m_Libraries.contains(I32())) {
             Fail("a type names a library that was not declared");
         }
-    } else if (kind > TypePrimitiveArray) {
+    } else if (kind > Code(BinaryType::PrimitiveArray)) {
         Fail("unknown type code " + std::to_string(kind));
     }
     into.Primitives.push_back(primitive);
@@ -166,7 +148,7 @@ PackReader::Metadata PackReader::ReadMetadata(bool system) {
 
 PackReader::Slot PackReader::ReadSlot(std::uint8_t kind, std::uint8_t primitive) {
     Slot slot;
-    if (kind == TypePrimitive) {
+    if (kind == Code(BinaryType::Primitive)) {
         const std::size_t width = Width(primitive);
         if (width == 0) {
             Fail("a member of primitive type " + std::to_string(primitive));
@@ -180,13 +162,13 @@ PackReader::Slot PackReader::ReadSlot(std::uint8_t kind, std::uint8_t primitive)
         return slot;
     }
     switch (U8()) {
-        case ObjectNull:
+        case Code(RecordType::ObjectNull):
             return slot;
-        case MemberReference:
+        case Code(RecordType::MemberReference):
             slot.What = Slot::Kind::Reference;
             slot.Id = I32();
             return slot;
-        case BinaryObjectString:
+        case Code(RecordType::BinaryObjectString):
             slot.What = Slot::Kind::String;
             slot.Id = I32();
             slot.Text = Text();
@@ -220,8 +202,9 @@ void PackReader::ReadList(const Metadata& metadata, const std::vector<Slot>& val
     for (std::size_t i = 0; i < metadata.Names.size(); ++i) {
         if (metadata.Names[i] == "_items") {
             items = &values[i];
-        } else if (metadata.Names[i] == "_size" && metadata.Kinds[i] == TypePrimitive &&
-                   metadata.Primitives[i] == Int32) {
+        } else if (metadata.Names[i] == "_size" &&
+                   metadata.Kinds[i] == Code(BinaryType::Primitive) &&
+                   metadata.Primitives[i] == Code(PrimitiveType::Int32)) {
             size = &values[i];
         }
     }
@@ -251,11 +234,12 @@ void PackReader::ReadEntry(std::int32_t id, const Metadata& metadata,
         const std::string& member = metadata.Names[i];
         if (member == "FileName") {
             name = &values[i];
-        } else if (member == "FileBuffer" && metadata.Kinds[i] == TypePrimitiveArray &&
-                   metadata.Primitives[i] == Byte) {
+        } else if (member == "FileBuffer" &&
+                   metadata.Kinds[i] == Code(BinaryType::PrimitiveArray) &&
+                   metadata.Primitives[i] == Code(PrimitiveType::Byte)) {
             content = &values[i];
-        } else if (member == "IsFile" && metadata.Kinds[i] == TypePrimitive &&
-                   metadata.Primitives[i] == Boolean) {
+        } else if (member == "IsFile" && metadata.Kinds[i] == Code(BinaryType::Primitive) &&
+                   metadata.Primitives[i] == Code(PrimitiveType::Boolean)) {
             isFile = &values[i];
         }
     }
@@ -300,7 +284,7 @@ void PackReader::ReadItems(std::int32_t id, std::int32_t length) {
     while (filled < length) {
         const std::uint8_t code = U8();
         std::int32_t nulls = 0;
-        if (code == MemberReference) {
+        if (code == Code(RecordType::MemberReference)) {
             const std::int32_t item = I32();
             if (filled < m_Size) {
                 m_Items.push_back(item);
@@ -308,11 +292,11 @@ void PackReader::ReadItems(std::int32_t id, std::int32_t length) {
             ++filled;
             continue;
         }
-        if (code == ObjectNull) {
+        if (code == Code(RecordType::ObjectNull)) {
             nulls = 1;
-        } else if (code == ObjectNullMultiple256) {
+        } else if (code == Code(RecordType::ObjectNullMultiple256)) {
             nulls = U8();
-        } else if (code == ObjectNullMultiple) {
+        } else if (code == Code(RecordType::ObjectNullMultiple)) {
             nulls = Count("a run of nulls");
         } else {
             Fail("the list's items hold a record that no folder pack has");
@@ -331,7 +315,7 @@ void PackReader::ReadItems(std::int32_t id, std::int32_t length) {
 void PackReader::ReadContent() {
     const std::int32_t id = I32();
     const std::int32_t length = Count("an array length");
-    if (U8() != Byte) {
+    if (U8() != Code(PrimitiveType::Byte)) {
         Fail("an array that is not of bytes");
     }
     if (m_Read.contains(id) || m_Skipped.contains(id)) {
@@ -360,7 +344,7 @@ void PackReader::ReadContent() {
 }
 
 void PackReader::Read() {
-    if (U8() != SerializationHeader) {
+    if (U8() != Code(RecordType::SerializationHeader)) {
         Fail("no serialization header");
     }
     m_RootId = I32();
@@ -370,29 +354,32 @@ void PackReader::Read() {
     }
     for (;;) {
         const std::uint8_t code = U8();
-        if (code == MessageEnd) {
+        if (code == Code(RecordType::MessageEnd)) {
             break;
         }
-        if (code != BinaryLibrary && code != ArraySinglePrimitive && m_Size < 0 &&
-            code != SystemClassWithMembersAndTypes && code != ClassWithMembersAndTypes) {
+        if (code != Code(RecordType::BinaryLibrary) &&
+            code != Code(RecordType::ArraySinglePrimitive) && m_Size < 0 &&
+            code != Code(RecordType::SystemClassWithMembersAndTypes) &&
+            code != Code(RecordType::ClassWithMembersAndTypes)) {
             Fail("the list does not come first");
         }
         switch (code) {
-            case BinaryLibrary: {
+            case Code(RecordType::BinaryLibrary): {
                 const std::int32_t id = I32();
                 Text();
                 m_Libraries.insert(id);
                 break;
             }
-            case SystemClassWithMembersAndTypes:
-            case ClassWithMembersAndTypes: {
+            case Code(RecordType::SystemClassWithMembersAndTypes):
+            case Code(RecordType::ClassWithMembersAndTypes): {
                 const std::int32_t id = I32();
-                Metadata metadata = ReadMetadata(code == SystemClassWithMembersAndTypes);
+                Metadata metadata =
+                    ReadMetadata(code == Code(RecordType::SystemClassWithMembersAndTypes));
                 ReadClass(id, metadata);
                 m_Metadata.emplace(id, std::move(metadata));
                 break;
             }
-            case ClassWithId: {
+            case Code(RecordType::ClassWithId): {
                 const std::int32_t id = I32();
                 auto metadata = m_Metadata.find(I32());
                 if (metadata == m_Metadata.end()) {
@@ -401,7 +388,7 @@ void PackReader::Read() {
                 ReadClass(id, metadata->second);
                 break;
             }
-            case BinaryArray: {
+            case Code(RecordType::BinaryArray): {
                 const std::int32_t id = I32();
                 if (U8() != 0 || I32() != 1) {
                     Fail("the list's items are not a single-dimension array");
@@ -412,15 +399,15 @@ void PackReader::Read() {
                 ReadItems(id, length);
                 break;
             }
-            case ArraySingleObject: {
+            case Code(RecordType::ArraySingleObject): {
                 const std::int32_t id = I32();
                 ReadItems(id, Count("an array length"));
                 break;
             }
-            case ArraySinglePrimitive:
+            case Code(RecordType::ArraySinglePrimitive):
                 ReadContent();
                 break;
-            case BinaryObjectString: {
+            case Code(RecordType::BinaryObjectString): {
                 const std::int32_t id = I32();
                 if (!m_Strings.emplace(id, Text()).second) {
                     Fail("the object id " + std::to_string(id) + " comes twice");

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/serialization/Graph.hpp"
+#include "engine/serialization/Wire.hpp"
 #include "framework/storage/GZipUtil.hpp"
 #include "framework/storage/StorageError.hpp"
 
@@ -14,22 +16,10 @@ namespace QuorvelFramework::Runtime {
 
 namespace {
 
-// Record codes and type codes of the binary serialization format.
-enum : std::uint8_t {
-    SerializationHeader = 0,
-    ClassWithId = 1,
-    SystemClassWithMembersAndTypes = 4,
-    ClassWithMembersAndTypes = 5,
-    BinaryObjectString = 6,
-    BinaryArray = 7,
-    MemberReference = 9,
-    ObjectNull = 10,
-    MessageEnd = 11,
-    BinaryLibrary = 12,
-    ArraySinglePrimitive = 15,
-};
-enum : std::uint8_t { TypePrimitive = 0, TypeString = 1, TypeClass = 4, TypePrimitiveArray = 7 };
-enum : std::uint8_t { Boolean = 1, Byte = 2, Int32 = 8 };
+using Engine::Nrbf::BinaryType;
+using Engine::Nrbf::PrimitiveType;
+using Engine::Nrbf::Wire::Code;
+using Engine::Nrbf::Wire::RecordType;
 
 // Ids in the order the records need them: the list, the entries' library, the item array,
 // then one per entry; names and contents take the ids after those.
@@ -83,45 +73,45 @@ void PackWriter::Write(const std::vector<Entry>& entries) {
     const std::string entryClass(GZipUtil::EntryClassName);
     const std::string library(GZipUtil::EntryLibrary);
 
-    U8(SerializationHeader);
+    U8(Code(RecordType::SerializationHeader));
     I32(ListId);
     I32(-1);
     I32(1);
     I32(0);
-    U8(BinaryLibrary);
+    U8(Code(RecordType::BinaryLibrary));
     I32(LibraryId);
     Text(library);
 
     // List<entry>: its item array, its size and its version.
-    U8(SystemClassWithMembersAndTypes);
+    U8(Code(RecordType::SystemClassWithMembersAndTypes));
     I32(ListId);
     Text("System.Collections.Generic.List`1[[" + entryClass + ", " + library + "]]");
     I32(3);
     Text("_items");
     Text("_size");
     Text("_version");
-    U8(TypeClass);
-    U8(TypePrimitive);
-    U8(TypePrimitive);
+    U8(Code(BinaryType::Class));
+    U8(Code(BinaryType::Primitive));
+    U8(Code(BinaryType::Primitive));
     Text(entryClass + "[]");
     I32(LibraryId);
-    U8(Int32);
-    U8(Int32);
-    U8(MemberReference);
+    U8(Code(PrimitiveType::Int32));
+    U8(Code(PrimitiveType::Int32));
+    U8(Code(RecordType::MemberReference));
     I32(ItemsId);
     I32(count);
     I32(0);
 
-    U8(BinaryArray);
+    U8(Code(RecordType::BinaryArray));
     I32(ItemsId);
     U8(0);  // a single-dimension array
     I32(1);
     I32(count);
-    U8(TypeClass);
+    U8(Code(BinaryType::Class));
     Text(entryClass);
     I32(LibraryId);
     for (std::int32_t i = 0; i < count; ++i) {
-        U8(MemberReference);
+        U8(Code(RecordType::MemberReference));
         I32(FirstEntryId + i);
     }
 
@@ -129,33 +119,33 @@ void PackWriter::Write(const std::vector<Entry>& entries) {
     for (std::int32_t i = 0; i < count; ++i) {
         const Entry& entry = entries[static_cast<std::size_t>(i)];
         if (i == 0) {
-            U8(ClassWithMembersAndTypes);
+            U8(Code(RecordType::ClassWithMembersAndTypes));
             I32(FirstEntryId);
             Text(entryClass);
             I32(3);
             Text("FileName");
             Text("FileBuffer");
             Text("IsFile");
-            U8(TypeString);
-            U8(TypePrimitiveArray);
-            U8(TypePrimitive);
-            U8(Byte);
-            U8(Boolean);
+            U8(Code(BinaryType::String));
+            U8(Code(BinaryType::PrimitiveArray));
+            U8(Code(BinaryType::Primitive));
+            U8(Code(PrimitiveType::Byte));
+            U8(Code(PrimitiveType::Boolean));
             I32(LibraryId);
         } else {
-            U8(ClassWithId);
+            U8(Code(RecordType::ClassWithId));
             I32(FirstEntryId + i);
             I32(FirstEntryId);
         }
-        U8(BinaryObjectString);
+        U8(Code(RecordType::BinaryObjectString));
         I32(nextId++);
         Text(entry.Name);
         const std::int32_t contentId = entry.IsFile ? nextId++ : 0;
         if (entry.IsFile) {
-            U8(MemberReference);
+            U8(Code(RecordType::MemberReference));
             I32(contentId);
         } else {
-            U8(ObjectNull);
+            U8(Code(RecordType::ObjectNull));
         }
         U8(entry.IsFile ? 1 : 0);
         if (entry.IsFile) {
@@ -163,14 +153,14 @@ void PackWriter::Write(const std::vector<Entry>& entries) {
                 throw StorageError(entry.Path.string() +
                                    ": a file of 2 GiB or more cannot be packed");
             }
-            U8(ArraySinglePrimitive);
+            U8(Code(RecordType::ArraySinglePrimitive));
             I32(contentId);
             I32(static_cast<std::int32_t>(entry.Size));
-            U8(Byte);
+            U8(Code(PrimitiveType::Byte));
             Content(entry);
         }
     }
-    U8(MessageEnd);
+    U8(Code(RecordType::MessageEnd));
     Flush();
 }
 
