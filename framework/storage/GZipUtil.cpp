@@ -333,6 +333,35 @@ class Unpacker final : public PackReader::Visitor {
     std::unique_ptr<Engine::Files::AtomicFile> m_File;
 };
 
+// Lists the entries and the sizes of their contents; contents may come before or after the
+// entries that name them, and two entries may share one.
+class PackLister final : public PackReader::Visitor {
+  public:
+    void Entry(const std::string& name, bool isFile, std::int32_t content) override {
+        m_Entries.push_back({name, isFile, std::nullopt});
+        m_Contents.push_back(content);
+    }
+    void ContentStart(std::int32_t content, std::uint64_t size) override {
+        m_Sizes[content] = size;
+    }
+    void ContentPiece(std::span<const std::uint8_t>) override {}
+    void ContentEnd() override {}
+
+    std::vector<GZipUtil::PackListing> Take() {
+        for (std::size_t i = 0; i < m_Entries.size(); ++i) {
+            if (auto size = m_Sizes.find(m_Contents[i]); size != m_Sizes.end()) {
+                m_Entries[i].Size = size->second;
+            }
+        }
+        return std::move(m_Entries);
+    }
+
+  private:
+    std::vector<GZipUtil::PackListing> m_Entries;
+    std::vector<std::int32_t> m_Contents;
+    std::map<std::int32_t, std::uint64_t> m_Sizes;
+};
+
 // Read twice: first only checked, so that a damaged pack leaves the folder as it was, then
 // unpacked. source() opens the serialized form anew for each reading.
 void UnpackChecked(const std::function<PackReader::Source()>& source,
@@ -618,6 +647,17 @@ void GZipUtil::DeCompress(const std::filesystem::path& fileName,
     }
     try {
         UnpackChecked([&] { return PackFileSource(fileName, maxSize); }, dirPath);
+    } catch (const StorageError& failure) {
+        throw StorageError(fileName.string() + ": " + failure.what());
+    }
+}
+
+std::vector<GZipUtil::PackListing> GZipUtil::ListPack(const std::filesystem::path& fileName,
+                                                      std::uint64_t maxSize) {
+    try {
+        PackLister lister;
+        PackReader(PackFileSource(fileName, maxSize), lister).Read();
+        return lister.Take();
     } catch (const StorageError& failure) {
         throw StorageError(fileName.string() + ": " + failure.what());
     }

@@ -97,6 +97,19 @@ class GZipUtil {
     // The entries of a whole pack file's bytes (decompressed, then read).
     static std::vector<SerializeFileInfo> ReadPack(std::span<const std::uint8_t> pack,
                                                    std::uint64_t maxSize = DefaultMaxSize);
+    // An entry of a pack without its content: the content's size, none for a folder or a file
+    // packed without content.
+    struct PackListing {
+        std::string FileName;
+        bool IsFile;
+        std::optional<std::uint64_t> Size;
+
+        bool operator==(const PackListing&) const = default;
+    };
+    // The entries of a pack file in entry order, read in pieces (memory holds the names only).
+    // Throws StorageError naming the file and what is wrong.
+    static std::vector<PackListing> ListPack(const std::filesystem::path& fileName,
+                                             std::uint64_t maxSize = DefaultMaxSize);
     // The folder a typed folder path names: backslashes read as "/" when no folder of that
     // literal name exists, "." and doubled or trailing separators dropped.
     static std::filesystem::path NormalFolder(const std::filesystem::path& dirPath);

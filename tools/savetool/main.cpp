@@ -2,10 +2,13 @@
 // player record, packs and unpacks save folders, dumps binary saves and packs as JSON.
 // Exit codes: 0 done, 1 bad input (the message names the file and what is wrong), 2 usage.
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <optional>
 #include <span>
@@ -177,18 +180,18 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-nlohmann::ordered_json DumpPack(const std::string& file, const std::string& content) {
+nlohmann::ordered_json DumpPack(const std::string& file) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
     try {
-        for (const auto& entry : GZipUtil::ReadPack(Bytes(content))) {
+        for (const auto& entry : GZipUtil::ListPack(file, Engine::Gzip::NoOutputLimit)) {
             nlohmann::ordered_json item = {{"FileName", entry.FileName}, {"IsFile", entry.IsFile}};
-            if (entry.FileBuffer) {
-                item["Size"] = entry.FileBuffer->size();
+            if (entry.Size) {
+                item["Size"] = *entry.Size;
             }
             entries.push_back(std::move(item));
         }
     } catch (const QuorvelFramework::Runtime::StorageError& error) {
-        throw BadInput{file + ": " + error.what()};
+        throw BadInput{error.what()};
     }
     return {{"Pack", file}, {"Entries", std::move(entries)}};
 }
@@ -222,11 +225,22 @@ nlohmann::ordered_json DumpBinarySave(const std::string& file, const std::string
             {"Object", object.Take()}};
 }
 
+// A pack is listed as it streams (packs may be far larger than memory); a binary save is small
+// and read whole.
+bool StartsAsGzip(const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        throw BadInput{"cannot open " + file + ": " + std::strerror(errno)};
+    }
+    std::string head(2, '\0');
+    in.read(head.data(), 2);
+    head.resize(static_cast<std::size_t>(in.gcount()));
+    return GZipUtil::IsGZipHeader(Bytes(head));
+}
+
 void Dump(const std::string& file) {
-    const std::string content = ReadFile(file);
-    nlohmann::ordered_json dump = GZipUtil::IsGZipHeader(Bytes(content))
-                                      ? DumpPack(file, content)
-                                      : DumpBinarySave(file, content);
+    nlohmann::ordered_json dump =
+        StartsAsGzip(file) ? DumpPack(file) : DumpBinarySave(file, ReadFile(file));
     std::cout << dump.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }
 

@@ -256,6 +256,39 @@ TEST_F(FolderPackTest, PacksWrittenWholeStillUnpack) {
     EXPECT_EQ(Slurp(out / "Sub" / "b.txt"), Slurp(In() / "Sub" / "b.txt"));
 }
 
+// Listing reads a pack in pieces and tells what reading it whole tells, for packs streamed
+// and packs written whole (contents after all entries); a damaged pack is an error naming it.
+TEST_F(FolderPackTest, ListingAPackMatchesReadingItWhole) {
+    Put(In() / "empty.txt", "");
+    const auto listed = [](const std::vector<Entry>& entries) {
+        std::vector<GZipUtil::PackListing> listing;
+        for (const Entry& entry : entries) {
+            listing.push_back({entry.FileName, entry.IsFile,
+                               entry.FileBuffer
+                                   ? std::optional<std::uint64_t>(entry.FileBuffer->size())
+                                   : std::nullopt});
+        }
+        return listing;
+    };
+    GZipUtil::Compress(In(), Pack());
+    EXPECT_EQ(GZipUtil::ListPack(Pack()), listed(GZipUtil::ReadPack(BytesOf(Slurp(Pack())))));
+
+    std::vector<Entry> whole;
+    GZipUtil::GenerateSerializeFileInfoList(whole, In());
+    GZipUtil::CreateCompressFile(GZipUtil::SerializeEntries(whole), Pack());
+    EXPECT_EQ(GZipUtil::ListPack(Pack()), listed(whole));
+
+    const std::string good = Slurp(Pack());
+    Put(Pack(), good.substr(0, good.size() / 2));
+    try {
+        GZipUtil::ListPack(Pack());
+        ADD_FAILURE() << "a pack cut in half was listed";
+    } catch (const StorageError& error) {
+        EXPECT_NE(std::string(error.what()).find(Pack().string()), std::string::npos)
+            << error.what();
+    }
+}
+
 // Unpacking checks the whole pack before it writes: a pack cut short or with a changed byte
 // leaves the folder as it was.
 TEST_F(FolderPackTest, ADamagedPackWritesNothing) {
