@@ -164,6 +164,7 @@ int PlayReplayFile(const Skarden::CommandLine& line) {
     }
     std::optional<Skarden::ReplayOutcome> outcome;
     bool closed = false;
+    bool noWindow = false;
     {
         Skarden::Backends backends;
         backends.audio = "null";
@@ -173,19 +174,44 @@ int PlayReplayFile(const Skarden::CommandLine& line) {
             // A check is the same every time and never waits for the clock: it runs headless.
             std::unique_ptr<Engine::WindowHost> host =
                 line.check ? nullptr : OpenWindow(line, session);
-            outcome = Skarden::PlayReplay(*replay, session, error,
-                                          host != nullptr ? &host->GetInput() : nullptr);
+            noWindow = line.screenshot && host == nullptr;
+            // A screenshot's window is hidden: its frames are not paced, and the picture is
+            // the one after --frames frames of the round (by default, after its end).
+            outcome = noWindow
+                          ? std::nullopt
+                          : Skarden::PlayReplay(
+                                *replay, session, error,
+                                host != nullptr && !line.screenshot ? &host->GetInput() : nullptr,
+                                line.screenshot ? line.frames : std::nullopt);
             closed = !outcome && session.App().QuitRequested();
+            if (outcome && line.screenshot) {
+                if (outcome->ended && line.frames) {
+                    std::fprintf(stderr,
+                                 "skarden: %s: the round ended before frame %llu; the picture is "
+                                 "after its end\n",
+                                 file.c_str(), static_cast<unsigned long long>(*line.frames));
+                }
+                if (auto failed = host->RenderScreenshot(session.App(), 1, *line.screenshot)) {
+                    outcome.reset();
+                    error = *failed;
+                }
+            }
         }
     }
     std::error_code ignored;
     std::filesystem::remove_all(Engine::DataFolder::Current(), ignored);
+    if (noWindow) {
+        return 1;
+    }
     if (closed) {
         return 0;
     }
     if (!outcome) {
         std::fprintf(stderr, "skarden: %s: %s\n", file.c_str(), error.c_str());
         return 1;
+    }
+    if (!outcome->ended) {
+        return 0;
     }
     std::fputs((outcome->line + "\n").c_str(), stdout);
     if (line.check && !Skarden::SameDistance(outcome->distance, replay->distance)) {

@@ -1,6 +1,7 @@
 #include "app/play/ReplayRun.hpp"
 
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include "app/play/AutoPlayer.hpp"
@@ -9,6 +10,7 @@
 #include "framework/core/UtilityRandom.hpp"
 #include "game/Game.hpp"
 #include "game/lobby/DataComponent.hpp"
+#include "game/round/CarControl.hpp"
 #include "game/round/CentralControlComponent.hpp"
 
 namespace Skarden {
@@ -26,7 +28,8 @@ constexpr int kEndFrames = 1800;
 }  // namespace
 
 std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& session,
-                                        std::string& error, Engine::InputSource* window) {
+                                        std::string& error, Engine::InputSource* window,
+                                        std::optional<std::uint64_t> roundFrames) {
     if (replay.game != SKARDEN_VERSION) {
         error = "recorded by game version " + replay.game + "; this is " SKARDEN_VERSION;
         return std::nullopt;
@@ -46,6 +49,12 @@ std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& sessi
     Engine::Application& application = session.App();
     std::size_t frame = 0;
     bool playing = false;
+    // The driver reads this call's state, so it goes when the call returns (the session may
+    // step on, as for a screenshot after a replay stopped early).
+    struct DriverReset {
+        Engine::ScriptedInput& input;
+        ~DriverReset() { input.SetDriver(nullptr); }
+    } driverReset{session.Input()};
     // The first recorded frame is the one the round started in.
     session.Input().SetDriver([&](Engine::InputState& state, const Engine::Time& time) {
         if (window != nullptr) {
@@ -95,15 +104,27 @@ std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& sessi
     for (int i = 1; i < kLobbyFrames && !application.QuitRequested(); ++i) {
         step(kLobbyStep);
     }
-    std::optional<ReplayOutcome> outcome;
-    std::uint64_t stepped = 0;
-    central.AddRoundEndListener([&](const CentralControlComponent::RoundResult& result) {
-        outcome =
-            ReplayOutcome{result.Distance, AutoPlayer::RoundLine(central, result, 1, stepped + 1)};
+    // The listener stays with the round after this call returns, so what it writes is shared.
+    struct Progress {
+        std::optional<ReplayOutcome> outcome;
+        std::uint64_t stepped = 0;
+    };
+    auto progress = std::make_shared<Progress>();
+    std::optional<ReplayOutcome>& outcome = progress->outcome;
+    std::uint64_t& stepped = progress->stepped;
+    central.AddRoundEndListener([progress,
+                                 &central](const CentralControlComponent::RoundResult& result) {
+        if (!progress->outcome) {
+            progress->outcome = ReplayOutcome{
+                result.Distance, AutoPlayer::RoundLine(central, result, 1, progress->stepped + 1)};
+        }
     });
     central.SetNextRoundSeed(replay.seed);
     for (playing = true; frame < replay.frames.size() && !outcome && !application.QuitRequested();
          ++frame, ++stepped) {
+        if (roundFrames && stepped == *roundFrames) {
+            return ReplayOutcome{central.CarControl->Distance, {}, false};
+        }
         step(replay.frames[frame].step);
     }
     const float last = replay.frames.back().step;

@@ -221,6 +221,46 @@ TEST(GhostInAWindow, ARoundShowsTheBestRoundsCarBesideThePlayersAsATranslucentGh
     EXPECT_GT(blueGained / std::max(changed, 1), 3);
 }
 
+// A replay's picture at a frame of its round, for looking at a long flight without watching
+// it: the round is stopped there (no line: it has not ended); a frame past its end gives the
+// picture after the end, says so, and prints the line.
+TEST(ReplayInAWindow, AScreenshotShowsTheFrameAskedForOrTheEnd) {
+    Testing::TempDir data;
+    const Outcome played = Skarden("--headless --data-dir " + ShellQuoted(data.Path()) +
+                                       " --autoplay 1 --seed 5 --taps perfect",
+                                   data / "played.err");
+    ASSERT_EQ(played.code, 0) << played.err;
+    const std::vector<nlohmann::json> rounds = Lines(played.out);
+    ASSERT_EQ(rounds.size(), 1u) << played.out;
+    const std::string replay = "--replay " + ShellQuoted(data / "Save" / "Last.replay");
+
+    const Outcome early =
+        Skarden(replay + " --frames 45 --screenshot " + ShellQuoted(data / "early.png"),
+                data / "early.err");
+    if (early.err.find("needs an OpenGL window") != std::string::npos) {
+        GTEST_SKIP() << early.err;
+    }
+    ASSERT_EQ(early.code, 0) << early.err;
+    EXPECT_TRUE(Lines(early.out).empty()) << early.out;
+
+    const Outcome late =
+        Skarden(replay + " --frames 100000 --screenshot " + ShellQuoted(data / "late.png"),
+                data / "late.err");
+    ASSERT_EQ(late.code, 0) << late.err;
+    EXPECT_NE(late.err.find("the round ended before frame 100000"), std::string::npos) << late.err;
+    const std::vector<nlohmann::json> line = Lines(late.out);
+    ASSERT_EQ(line.size(), 1u) << late.out;
+    EXPECT_EQ(line[0]["distance"], rounds[0]["distance"]);
+
+    const auto first = ReadPng(data / "early.png");
+    const auto last = ReadPng(data / "late.png");
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(last, nullptr);
+    ASSERT_EQ(first->Pixels().size(), last->Pixels().size());
+    EXPECT_FALSE(
+        std::equal(first->Pixels().begin(), first->Pixels().end(), last->Pixels().begin()));
+}
+
 struct Damage {
     const char* name;
     // What becomes of a real replay's lines.
