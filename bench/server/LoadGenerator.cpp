@@ -1,6 +1,6 @@
 // Load generator for skarden-server: starts the server in this process on loopback, sends a
-// fixed number of upload and ranking requests over N kept-alive connections (driven by one
-// evented client thread), and compares the rates with baselines run in the same process:
+// fixed number of upload and ranking requests over N kept-alive connections (driven by T
+// evented client threads), and compares the rates with baselines run in the same process:
 //   ranking: the naive queries a plain server would run per request (the top 49 sorted, and the
 //            asker's rank counted) over a table without the ranking index and over one with it;
 //   upload:  the same upsert straight through SQLite, autocommit, one connection, no flush per
@@ -8,6 +8,7 @@
 //   redis ranking: the same Redis commands through hiredis.
 // With --slow S, S clients that never finish their header stay connected during the ranking.
 //   bench_server_load [--connections N] [--requests M] [--players P] [--slow S] [--workers W]
+//                     [--client-threads T]
 #include <arpa/inet.h>
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
@@ -50,7 +51,8 @@ struct Settings {
     int requests = 1000;  // per connection and phase
     int players = 10000;
     int slow = 0;
-    int workers = 0;  // 0: the server's default
+    int workers = 0;        // 0: the server's default
+    int clientThreads = 2;  // threads of the load generator's own
 };
 
 // Threads of the baselines that run in this process without HTTP.
@@ -289,68 +291,61 @@ std::string UrlEncoded(const std::string& text) {
     return encoded;
 }
 
-// Closed-loop load from one thread over kept-alive sockets: each connection sends its next
-// request as soon as its answer is in. Cheap enough per request that the server, not the
-// client, sets the pace.
-Measure EventedLoad(int port, int connections, int requests,
-                    const std::function<std::string(int, int)>& request) {
+// One client thread's share of a closed-loop load: its connections, each with every request's
+// bytes made in advance, and the latencies it measured.
+struct ClientShare {
     struct Client {
         int fd = -1;
-        int sent = 0;
+        std::vector<std::string> requests;
+        std::size_t sent = 0;
         std::string input;
         Clock::time_point started;
     };
-    const int poller = ::epoll_create1(EPOLL_CLOEXEC);
-    std::vector<Client> clients(static_cast<std::size_t>(connections));
+    std::vector<Client> clients;
     std::vector<double> latencies;
-    latencies.reserve(static_cast<std::size_t>(connections) * static_cast<std::size_t>(requests));
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const auto sendNext = [&](int c) {
-        Client& client = clients[static_cast<std::size_t>(c)];
-        const std::string bytes = request(c, client.sent++);
-        client.started = Clock::now();
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t count =
-                ::send(client.fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (count <= 0) {
-                throw std::runtime_error("a request could not be sent during the load run");
-            }
-            done += static_cast<std::size_t>(count);
+    std::string failure;
+};
+
+void SendNext(ClientShare::Client& client) {
+    const std::string& bytes = client.requests[client.sent++];
+    client.started = Clock::now();
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t count =
+            ::send(client.fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
+        if (count <= 0) {
+            throw std::runtime_error("a request could not be sent during the load run");
         }
-    };
-    const Clock::time_point start = Clock::now();
-    for (int c = 0; c < connections; ++c) {
-        Client& client = clients[static_cast<std::size_t>(c)];
-        client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-            throw std::runtime_error("cannot connect load client " + std::to_string(c));
-        }
+        done += static_cast<std::size_t>(count);
+    }
+}
+
+// Drives the share's connections until each has had all its answers.
+void DriveShare(ClientShare& share) {
+    const int poller = ::epoll_create1(EPOLL_CLOEXEC);
+    for (std::size_t c = 0; c < share.clients.size(); ++c) {
         epoll_event event{};
         event.events = EPOLLIN;
-        event.data.u32 = static_cast<std::uint32_t>(c);
-        ::epoll_ctl(poller, EPOLL_CTL_ADD, client.fd, &event);
-        sendNext(c);
+        event.data.u64 = c;
+        ::epoll_ctl(poller, EPOLL_CTL_ADD, share.clients[c].fd, &event);
+        SendNext(share.clients[c]);
     }
-    int open = connections;
+    std::size_t open = share.clients.size();
     std::vector<epoll_event> events(256);
+    char chunk[16384];
     while (open > 0) {
         const int count =
             ::epoll_wait(poller, events.data(), static_cast<int>(events.size()), 10000);
         if (count <= 0) {
+            ::close(poller);
             throw std::runtime_error("the server stopped answering during the load run");
         }
         for (int e = 0; e < count; ++e) {
-            const int c = static_cast<int>(events[static_cast<std::size_t>(e)].data.u32);
-            Client& client = clients[static_cast<std::size_t>(c)];
-            char chunk[16384];
+            ClientShare::Client& client =
+                share.clients[events[static_cast<std::size_t>(e)].data.u64];
             const ssize_t received = ::recv(client.fd, chunk, sizeof chunk, 0);
             if (received <= 0) {
+                ::close(poller);
                 throw std::runtime_error("the server closed a connection during the load run");
             }
             client.input.append(chunk, static_cast<std::size_t>(received));
@@ -360,6 +355,7 @@ Measure EventedLoad(int port, int connections, int requests,
             }
             const std::size_t length = client.input.find("Content-Length: ");
             if (length == std::string::npos || length > headerEnd) {
+                ::close(poller);
                 throw std::runtime_error("an answer without a length during the load run");
             }
             const std::size_t total =
@@ -368,22 +364,77 @@ Measure EventedLoad(int port, int connections, int requests,
                 continue;
             }
             if (client.input.rfind("HTTP/1.1 200", 0) != 0) {
+                ::close(poller);
                 throw std::runtime_error("a request failed during the load run: " +
                                          client.input.substr(0, client.input.find('\r')));
             }
-            latencies.push_back(
+            share.latencies.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - client.started).count());
             client.input.erase(0, total);
-            if (client.sent < requests) {
-                sendNext(c);
+            if (client.sent < client.requests.size()) {
+                SendNext(client);
             } else {
                 ::close(client.fd);
+                client.fd = -1;
                 --open;
             }
         }
     }
     ::close(poller);
+}
+
+// Closed-loop load over kept-alive sockets: each connection sends its next request as soon as
+// its answer is in. The connections are shared out among `threads` client threads, each with a
+// poll set of its own, and every request's bytes are made and every connection opened before
+// the clock starts, so the client costs little per request and the server sets the pace.
+Measure EventedLoad(int port, int connections, int requests, int threads,
+                    const std::function<std::string(int, int)>& request) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    threads = std::clamp(threads, 1, connections);
+    std::vector<ClientShare> shares(static_cast<std::size_t>(threads));
+    for (int c = 0; c < connections; ++c) {
+        ClientShare::Client client;
+        for (int i = 0; i < requests; ++i) {
+            client.requests.push_back(request(c, i));
+        }
+        client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        const int on = 1;
+        ::setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            throw std::runtime_error("cannot connect load client " + std::to_string(c));
+        }
+        shares[static_cast<std::size_t>(c % threads)].clients.push_back(std::move(client));
+    }
+    const Clock::time_point start = Clock::now();
+    std::vector<std::thread> running;
+    for (ClientShare& share : shares) {
+        running.emplace_back([&share] {
+            try {
+                DriveShare(share);
+            } catch (const std::exception& error) {
+                share.failure = error.what();
+            }
+        });
+    }
+    for (std::thread& thread : running) {
+        thread.join();
+    }
     const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    std::vector<double> latencies;
+    for (ClientShare& share : shares) {
+        for (const ClientShare::Client& client : share.clients) {
+            if (client.fd >= 0) {
+                ::close(client.fd);
+            }
+        }
+        if (!share.failure.empty()) {
+            throw std::runtime_error(share.failure);
+        }
+        latencies.insert(latencies.end(), share.latencies.begin(), share.latencies.end());
+    }
     std::sort(latencies.begin(), latencies.end());
     const auto at = [&](double fraction) {
         return latencies[std::min(
@@ -404,8 +455,9 @@ ServerRun MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer:
     SkardenServer::ServerHost host(std::move(store), "bench-id-key-0123456789", uploads, limits);
     host.Start({"127.0.0.1", 0}, {"127.0.0.1", 0});
     ServerRun run;
-    run.upload =
-        EventedLoad(host.GamePort(), settings.connections, settings.requests, [&](int t, int i) {
+    run.upload = EventedLoad(
+        host.GamePort(), settings.connections, settings.requests, settings.clientThreads,
+        [&](int t, int i) {
             const int player = PlayerFor(settings, t, i);
             const nlohmann::json record = {{"Id", PlayerId(player)},
                                            {"Name", "Player_" + std::to_string(player)},
@@ -415,10 +467,11 @@ ServerRun MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer:
         });
     const SlowClients slow(host.GamePort(), settings.slow);
     run.ranking =
-        EventedLoad(host.GamePort(), settings.connections, settings.requests, [&](int t, int i) {
-            return FormRequest("/getRankInfo",
-                               "rankType=DistanceRank&id=" + PlayerId(PlayerFor(settings, t, i)));
-        });
+        EventedLoad(host.GamePort(), settings.connections, settings.requests,
+                    settings.clientThreads, [&](int t, int i) {
+                        return FormRequest("/getRankInfo", "rankType=DistanceRank&id=" +
+                                                               PlayerId(PlayerFor(settings, t, i)));
+                    });
     return run;
 }
 
@@ -528,6 +581,8 @@ Settings Parse(int argc, char** argv) {
             settings.slow = value;
         } else if (option == "--workers") {
             settings.workers = value;
+        } else if (option == "--client-threads") {
+            settings.clientThreads = value;
         } else {
             throw std::invalid_argument("unknown option " + option);
         }
@@ -551,7 +606,7 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stderr,
                      "bench_server_load: %s\nusage: bench_server_load [--connections N] "
-                     "[--requests M] [--players P] [--slow S] [--workers W]\n",
+                     "[--requests M] [--players P] [--slow S] [--workers W] [--client-threads T]\n",
                      error.what());
         return 2;
     }
@@ -605,9 +660,9 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "%u cores; %d connections x %d requests per phase; %d players; %d slow clients "
-        "open during the ranking\n",
+        "open during the ranking; %d client threads\n",
         std::thread::hardware_concurrency(), settings.connections, settings.requests,
-        settings.players, settings.slow);
+        settings.players, settings.slow, settings.clientThreads);
     std::printf("%-34s %10s %7s %7s   %-26s %10s %7s\n", "server", "req/s", "p50 ms", "p99 ms",
                 "baseline", "op/s", "ratio");
     for (const Row& row : rows) {
