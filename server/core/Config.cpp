@@ -34,6 +34,8 @@ const char* const UsageText =
     "  --max-connections-per-address N\n"
     "                          connections open at once from one address (default 256)\n"
     "  --workers N             threads answering requests, per server (default 32)\n"
+    "  --event-threads N       threads holding the connections, per server (default: half\n"
+    "                          the cores, 1 to 4)\n"
     "\n"
     "  a leaderboard that checks its bests:\n"
     "  --verify                rank a new best only when the replay it carries plays its round\n"
@@ -128,6 +130,8 @@ ServerConfig ParseCommandLine(const std::vector<std::string>& arguments) {
             config.http.connectionsPerAddress = count(1'000'000);
         } else if (option == "--workers") {
             config.http.workers = count(1024);
+        } else if (option == "--event-threads") {
+            config.http.eventThreads = count(64);
         } else if (option == "--verify") {
             config.verify = true;
         } else if (option == "--verify-game") {

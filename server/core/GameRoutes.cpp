@@ -197,9 +197,8 @@ class RankingAnswer {
     std::string m_Body;
 };
 
-Reply GetRankInfo(Store& store, const IdHasher& hasher, RankingAnswer& answer,
-                  const FormReader& reader) {
-    const Form form = reader.Read(Rules({"rankType", "id"}));
+// The asker a ranking request names (nullptr: none), once the request is checked.
+const std::string* RankingAsker(const Form& form) {
     const std::string& rankType = form.Required("rankType");
     if (rankType != DistanceRank) {
         throw RequestError(400, "unknown rankType " + Quoted(rankType));
@@ -208,12 +207,35 @@ Reply GetRankInfo(Store& store, const IdHasher& hasher, RankingAnswer& answer,
     if (asker != nullptr) {
         PlayerId(form, "id");
     }
-    const std::vector<RankEntry> entries = store.Top(RankingSize);
+    return asker;
+}
+
+Reply RankingReply(const std::vector<RankEntry>& entries, const IdHasher& hasher,
+                   RankingAnswer& answer, const std::string* asker) {
     const bool askerRanked =
         asker != nullptr && std::any_of(entries.begin(), entries.end(),
                                         [&](const RankEntry& entry) { return entry.id == *asker; });
     return JsonReply(askerRanked ? RankingAnswer::Render(entries, hasher, asker)
                                  : answer.For(entries, hasher));
+}
+
+Reply GetRankInfo(Store& store, const IdHasher& hasher, RankingAnswer& answer,
+                  const FormReader& reader) {
+    const Form form = reader.Read(Rules({"rankType", "id"}));
+    const std::string* asker = RankingAsker(form);
+    return RankingReply(store.Top(RankingSize), hasher, answer, asker);
+}
+
+// The same answer while the store holds the top in memory.
+std::optional<Reply> QuickRankInfo(Store& store, const IdHasher& hasher, RankingAnswer& answer,
+                                   const FormReader& reader) {
+    const Form form = reader.Read(Rules({"rankType", "id"}));
+    const std::string* asker = RankingAsker(form);
+    const std::shared_ptr<const std::vector<RankEntry>> top = store.CachedTop(RankingSize);
+    if (!top) {
+        return std::nullopt;
+    }
+    return RankingReply(*top, hasher, answer, asker);
 }
 
 Reply GetDetailInfo(Store& store, const FormReader& reader) {
@@ -239,6 +261,12 @@ Reply ModifyName(Store& store, const FormReader& reader) {
     return {};
 }
 
+Reply ServerTime() {
+    Reply reply;
+    reply.body = std::to_string(Now());
+    return reply;
+}
+
 }  // namespace
 
 std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher, ReplayVerifier* verifier) {
@@ -253,16 +281,15 @@ std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher, ReplayVerifi
         {"POST", "/uploadData",
          [s, verifier](const FormReader& reader) { return UploadData(*s, verifier, reader); }},
         {"POST", "/getRankInfo",
-         [s, h, answer](const FormReader& reader) { return GetRankInfo(*s, *h, *answer, reader); }},
+         [s, h, answer](const FormReader& reader) { return GetRankInfo(*s, *h, *answer, reader); },
+         [s, h, answer](const FormReader& reader) {
+             return QuickRankInfo(*s, *h, *answer, reader);
+         }},
         {"POST", "/getDetailInfo",
          [s](const FormReader& reader) { return GetDetailInfo(*s, reader); }},
         {"POST", "/modifyName", [s](const FormReader& reader) { return ModifyName(*s, reader); }},
-        {"GET", "/serverTime",
-         [](const FormReader&) {
-             Reply reply;
-             reply.body = std::to_string(Now());
-             return reply;
-         }},
+        {"GET", "/serverTime", [](const FormReader&) { return ServerTime(); },
+         [](const FormReader&) { return std::optional<Reply>(ServerTime()); }},
     };
 }
 

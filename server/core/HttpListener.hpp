@@ -27,13 +27,19 @@ struct HttpLimits {
     std::chrono::milliseconds writeDeadline{30000};   // whole answer
     std::size_t maxConnections = 20000;               // open at once, from everyone
     std::size_t connectionsPerAddress = 256;          // open at once, from one client address
-    std::size_t workers = 32;  // threads that run requests (the store may block)
+    std::size_t workers = 32;      // threads that run requests (the store may block)
+    std::size_t eventThreads = 0;  // threads that hold the connections; 0: EventThreads()
+
+    // The event threads to start: as set, else half the cores this process may use, 1 to 4.
+    std::size_t EventThreads() const;
 };
 
-// One HTTP server on one address. A single event thread holds every connection and reads
-// requests without blocking, each under its deadlines; only a request that has fully arrived
-// takes a worker thread, which parses and answers it with the routes. So idle and slow clients
-// cost memory, not threads. A connection over a limit is refused at once and logged.
+// One HTTP server on one address. A few event threads hold the connections (each its share)
+// and read requests without blocking, each under its deadlines; a request that has fully
+// arrived takes a worker thread, which parses and answers it with the routes, unless its route
+// answers it at once without waiting (a quick endpoint), which the event thread then does
+// itself. So idle and slow clients cost memory, not threads. A connection over a limit is
+// refused at once and logged.
 class HttpListener {
   public:
     // name is the listener's name in log lines ("game server").

@@ -15,6 +15,8 @@ namespace SkardenServer {
 namespace {
 
 thread_local const std::string* t_Client = nullptr;
+// Set while the thread gives quick answers only: where it marks a request deferred.
+thread_local bool* t_Deferred = nullptr;
 
 // Reasons for the failures the library detects before any route runs.
 std::string LibraryReason(int status) {
@@ -65,7 +67,16 @@ struct Mounted {
     void Answer(const Route& route, const httplib::Request& request, httplib::Response& response,
                 const httplib::ContentReader* reader) const {
         try {
-            Reply reply = route.endpoint(FormReader(request, reader));
+            const FormReader form(request, reader);
+            std::optional<Reply> quick;
+            if (t_Deferred != nullptr) {
+                quick = route.quick ? route.quick(form) : std::nullopt;
+                if (!quick) {
+                    *t_Deferred = true;
+                    return;
+                }
+            }
+            Reply reply = quick ? std::move(*quick) : route.endpoint(form);
             response.status = 200;
             for (const auto& [name, value] : reply.headers) {
                 response.set_header(name.c_str(), value);
@@ -91,6 +102,14 @@ ClientScope::ClientScope(const std::string& address) {
 
 ClientScope::~ClientScope() {
     t_Client = nullptr;
+}
+
+QuickScope::QuickScope() {
+    t_Deferred = &m_Deferred;
+}
+
+QuickScope::~QuickScope() {
+    t_Deferred = nullptr;
 }
 
 void MountRoutes(httplib::Server& server, const std::string& serverName, std::vector<Route> routes,

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,25 @@ struct Route {
     std::string method;  // "GET" (HEAD answers too) or "POST"
     std::string path;
     std::function<Reply(const FormReader&)> endpoint;
+    // Optional: answers as the endpoint would, from memory alone, or gives nothing when the
+    // request needs the endpoint (a store to wait for). It runs on an event thread, which
+    // must never block.
+    std::function<std::optional<Reply>(const FormReader&)> quick = nullptr;
+};
+
+// While it lives, requests the calling thread answers run only routes' quick endpoints; a
+// request that needs a full endpoint is left unanswered and marked deferred.
+class QuickScope {
+  public:
+    QuickScope();
+    ~QuickScope();
+    QuickScope(const QuickScope&) = delete;
+    QuickScope& operator=(const QuickScope&) = delete;
+
+    bool Deferred() const { return m_Deferred; }
+
+  private:
+    bool m_Deferred = false;
 };
 
 // Names the client whose request the calling thread is answering, while it lives: failures the

@@ -261,7 +261,7 @@ void SqliteStore::WriteLoop() {
             // Only now can a reader see the new state, so only now may it cache it.
             std::lock_guard lock(m_TopMutex);
             ++m_TopGeneration;
-            m_TopValid = false;
+            m_Top.reset();
         }
         for (std::size_t i = 0; i < batch.size(); ++i) {
             if (std::exception_ptr failure = commitFailure ? commitFailure : failures[i]) {
@@ -276,14 +276,14 @@ void SqliteStore::WriteLoop() {
 
 bool SqliteStore::MayChangeTop(const std::string& id, std::int64_t distance) {
     std::lock_guard lock(m_TopMutex);
-    if (!m_TopValid || m_Top.size() < m_TopCount) {
+    if (!m_Top || m_Top->size() < m_TopCount) {
         return true;
     }
     // Bests only grow, so the last cached distance never falls: a lower best stays out.
-    if (!m_Top.empty() && distance >= m_Top.back().distance) {
+    if (!m_Top->empty() && distance >= m_Top->back().distance) {
         return true;
     }
-    return std::any_of(m_Top.begin(), m_Top.end(),
+    return std::any_of(m_Top->begin(), m_Top->end(),
                        [&](const RankEntry& entry) { return entry.id == id; });
 }
 
@@ -324,12 +324,17 @@ bool SqliteStore::Rename(const std::string& id, const std::string& name) {
     return renamed;
 }
 
+std::shared_ptr<const std::vector<RankEntry>> SqliteStore::CachedTop(std::size_t count) {
+    std::lock_guard lock(m_TopMutex);
+    return m_TopCount == count ? m_Top : nullptr;
+}
+
 std::vector<RankEntry> SqliteStore::Top(std::size_t count) {
     std::uint64_t generation = 0;
     {
         std::lock_guard lock(m_TopMutex);
-        if (m_TopValid && m_TopCount == count) {
-            return m_Top;
+        if (m_Top && m_TopCount == count) {
+            return *m_Top;
         }
         generation = m_TopGeneration;
     }
@@ -345,9 +350,8 @@ std::vector<RankEntry> SqliteStore::Top(std::size_t count) {
     std::lock_guard lock(m_TopMutex);
     // A commit since the query started may have changed what it read.
     if (generation == m_TopGeneration) {
-        m_Top = entries;
+        m_Top = std::make_shared<const std::vector<RankEntry>>(entries);
         m_TopCount = count;
-        m_TopValid = true;
     }
     return entries;
 }

@@ -41,6 +41,7 @@ class SqliteStore final : public Store {
     void SubmitBest(const std::string& id, const std::string& name, std::int64_t distance) override;
     bool Rename(const std::string& id, const std::string& name) override;
     std::vector<RankEntry> Top(std::size_t count) override;
+    std::shared_ptr<const std::vector<RankEntry>> CachedTop(std::size_t count) override;
     std::optional<PlayerRecord> Find(const std::string& id) override;
     void RecordSession(const std::string& id, const std::string& platform, SessionEvent event,
                        std::int64_t time) override;
@@ -77,9 +78,8 @@ class SqliteStore final : public Store {
 
     std::mutex m_TopMutex;
     std::uint64_t m_TopGeneration = 0;  // counts the commits that may have changed the top
-    bool m_TopValid = false;
     std::size_t m_TopCount = 0;
-    std::vector<RankEntry> m_Top;
+    std::shared_ptr<const std::vector<RankEntry>> m_Top;  // nullptr: not cached
 };
 
 }  // namespace SkardenServer

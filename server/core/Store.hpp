@@ -53,6 +53,12 @@ class Store {
     virtual bool Rename(const std::string& id, const std::string& name) = 0;
     // The first count players of the ranking, from rank 1.
     virtual std::vector<RankEntry> Top(std::size_t count) = 0;
+    // The same when the store holds them in memory and gives them without waiting on
+    // anything; nullptr otherwise (ask Top).
+    virtual std::shared_ptr<const std::vector<RankEntry>> CachedTop(std::size_t count) {
+        static_cast<void>(count);
+        return nullptr;
+    }
     // The player's name and distance, or nothing for an unknown id.
     virtual std::optional<PlayerRecord> Find(const std::string& id) = 0;
     // Remember the player's distribution channel and the time (seconds since 1970) of the event.

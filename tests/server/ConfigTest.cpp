@@ -66,7 +66,7 @@ TEST(ServerConfig, ConnectionLimitsComeFromTheCommandLine) {
     const ServerConfig config = ParseCommandLine(
         {"--listen-backlog", "512", "--keep-alive-requests=7", "--keep-alive-timeout", "3",
          "--header-timeout", "4", "--body-timeout=20", "--max-connections", "900",
-         "--max-connections-per-address", "30", "--workers", "5"});
+         "--max-connections-per-address", "30", "--workers", "5", "--event-threads", "3"});
     EXPECT_EQ(config.http.listenBacklog, 512);
     EXPECT_EQ(config.http.keepAliveRequests, 7u);
     EXPECT_EQ(config.http.keepAliveIdle, std::chrono::seconds(3));
@@ -75,11 +75,13 @@ TEST(ServerConfig, ConnectionLimitsComeFromTheCommandLine) {
     EXPECT_EQ(config.http.maxConnections, 900u);
     EXPECT_EQ(config.http.connectionsPerAddress, 30u);
     EXPECT_EQ(config.http.workers, 5u);
+    EXPECT_EQ(config.http.EventThreads(), 3u);
     // The defaults hold thousands of clients, not the handful of a small library default.
     const HttpLimits defaults = ParseCommandLine({}).http;
     EXPECT_GE(defaults.listenBacklog, 1024);
     EXPECT_GE(defaults.keepAliveRequests, 100u);
     EXPECT_GE(defaults.maxConnections, 10000u);
+    EXPECT_GE(defaults.EventThreads(), 1u);
 }
 
 TEST(ServerConfig, UsageErrorsNameTheArgument) {

@@ -149,6 +149,43 @@ TEST_F(ConnectionTest, AConnectionCarriesManyRequestsUpToItsLimit) {
     EXPECT_GT(answers.rfind("Connection: close"), answers.rfind("HTTP/1.1 200"));
 }
 
+TEST_F(ConnectionTest, PipelinedRequestsAreAnsweredInOrderWhicheverThreadAnswersThem) {
+    // Rankings from memory are answered by the event threads, uploads by the workers: the
+    // answers still come in the requests' order, and a ranking sees the upload before it.
+    SkardenServer::HttpLimits limits;
+    limits.keepAliveRequests = 5;
+    Start(limits);
+    const auto post = [](const std::string& path, const std::string& body) {
+        return "POST " + path +
+               " HTTP/1.1\r\nHost: x\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+               "Content-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body;
+    };
+    const std::string ranking = post("/getRankInfo", "rankType=DistanceRank&id=ANDROID-piped1");
+    const std::string upload = post(
+        "/uploadData",
+        "uploadData=%7B%22Id%22%3A%22ANDROID-piped1%22%2C%22Name%22%3A%22Piped%22%2C%22Distance"
+        "%22%3A777%7D&versionCode=1.0.3");
+    const std::string time = "GET /serverTime HTTP/1.1\r\nHost: x\r\n\r\n";
+    RawConnection connection(m_Host->GamePort());
+    ASSERT_TRUE(connection.Connected());
+    ASSERT_TRUE(connection.Send(ranking + upload + ranking + time + ranking));
+    const std::string answers = connection.ReadUntilClosed();
+    ASSERT_EQ(Occurrences(answers, "HTTP/1.1 200"), 5u) << answers;
+    std::vector<std::string> bodies;
+    for (std::size_t at = answers.find("\r\n\r\n"); at != std::string::npos;
+         at = answers.find("\r\n\r\n", at + 4)) {
+        const std::size_t next = answers.find("HTTP/1.1 ", at);
+        bodies.push_back(answers.substr(at + 4, next == std::string::npos ? next : next - at - 4));
+    }
+    ASSERT_EQ(bodies.size(), 5u);
+    EXPECT_EQ(bodies[0], R"({"Id":[],"Name":[],"Score":[]})");
+    EXPECT_EQ(bodies[1], "OK");
+    EXPECT_EQ(bodies[2], R"({"Id":["ANDROID-piped1"],"Name":["Piped"],"Score":["777"]})");
+    EXPECT_GT(std::stoll(bodies[3]), 1'700'000'000);
+    EXPECT_EQ(bodies[4], bodies[2]);
+}
+
 TEST_F(ConnectionTest, SlowClientsAreCutOffWhileOthersAreAnswered) {
     SkardenServer::HttpLimits limits;
     limits.headerDeadline = 500ms;
