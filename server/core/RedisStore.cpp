@@ -2,8 +2,10 @@
 
 #include <hiredis/hiredis.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <future>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -36,8 +38,8 @@ class RedisStore::Connection {
     Connection(redisContext* context, std::string where)
         : m_Context(context), m_Where(std::move(where)) {}
 
-    // Sends the commands in one round trip and returns their replies in order.
-    std::vector<Reply> Pipeline(const std::vector<Arguments>& commands) {
+    // Queues the commands on the connection without waiting for anything.
+    void Append(const std::vector<Arguments>& commands) {
         for (const Arguments& command : commands) {
             std::vector<const char*> values;
             std::vector<std::size_t> lengths;
@@ -50,29 +52,52 @@ class RedisStore::Connection {
                 Lost();
             }
         }
+    }
+
+    // The next count replies, refusals included: all of them are read, so the connection
+    // stays in step whatever Redis answered.
+    std::vector<Reply> Replies(std::size_t count) {
         std::vector<Reply> replies;
-        for (std::size_t i = 0; i < commands.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             void* raw = nullptr;
             if (redisGetReply(m_Context, &raw) != REDIS_OK || raw == nullptr) {
                 Lost();
             }
-            Reply reply(static_cast<redisReply*>(raw));
+            replies.emplace_back(static_cast<redisReply*>(raw));
+        }
+        return replies;
+    }
+
+    // Throws the first refusal among the replies.
+    void Check(const std::vector<Reply>& replies) const {
+        for (const Reply& reply : replies) {
             if (reply->type == REDIS_REPLY_ERROR) {
                 throw StoreError(m_Where + ": " + ReplyText(reply.get()));
             }
-            replies.push_back(std::move(reply));
         }
+    }
+
+    // Sends the commands in one round trip and returns their replies in order.
+    std::vector<Reply> Pipeline(const std::vector<Arguments>& commands) {
+        Append(commands);
+        std::vector<Reply> replies = Replies(commands.size());
+        Check(replies);
         return replies;
     }
 
     Reply Command(const Arguments& command) { return std::move(Pipeline({command}).front()); }
 
-    // Runs the commands as one transaction; returns the reply array of EXEC.
-    Reply Transaction(std::vector<Arguments> commands) {
+    // The commands as one transaction, to append.
+    static std::vector<Arguments> AsTransaction(std::vector<Arguments> commands) {
         commands.insert(commands.begin(), Arguments{"MULTI"});
         commands.push_back({"EXEC"});
-        std::vector<Reply> replies = Pipeline(commands);
-        Reply exec = std::move(replies.back());
+        return commands;
+    }
+
+    // Throws when a transaction's replies say it did not run whole.
+    void CheckTransaction(const std::vector<Reply>& replies) const {
+        Check(replies);
+        const Reply& exec = replies.back();
         if (exec->type != REDIS_REPLY_ARRAY) {
             throw StoreError(m_Where + ": transaction was not executed");
         }
@@ -81,7 +106,6 @@ class RedisStore::Connection {
                 throw StoreError(m_Where + ": " + ReplyText(exec->element[i]));
             }
         }
-        return exec;
     }
 
     std::int64_t Score(const redisReply* reply) const {
@@ -104,6 +128,12 @@ class RedisStore::Connection {
     std::string m_Where;
 };
 
+// One write waiting for the writer thread: its transaction's commands and its outcome.
+struct RedisStore::Write {
+    std::vector<Arguments> commands;
+    std::promise<void> done;
+};
+
 RedisStore::RedisStore(std::string host, int port) : m_Host(std::move(host)), m_Port(port) {
     redisContext* context = Connect();
     try {
@@ -113,12 +143,85 @@ RedisStore::RedisStore(std::string host, int port) : m_Host(std::move(host)), m_
         throw;
     }
     m_Idle.push_back(context);
+    m_WriteThread = std::thread([this] { WriteLoop(); });
 }
 
 RedisStore::~RedisStore() {
+    {
+        std::lock_guard lock(m_WriteMutex);
+        m_Stopping = true;
+    }
+    m_WriteReady.notify_one();
+    m_WriteThread.join();
     for (redisContext* context : m_Idle) {
         redisFree(context);
     }
+}
+
+void RedisStore::Transact(std::vector<Arguments> commands) {
+    Write write{Connection::AsTransaction(std::move(commands)), {}};
+    std::future<void> done = write.done.get_future();
+    {
+        std::lock_guard lock(m_WriteMutex);
+        m_Pending.push_back(&write);
+    }
+    m_WriteReady.notify_one();
+    done.get();
+}
+
+void RedisStore::WriteLoop() {
+    redisContext* context = nullptr;
+    std::vector<Write*> batch;
+    for (;;) {
+        {
+            std::unique_lock lock(m_WriteMutex);
+            m_WriteReady.wait(lock, [&] { return m_Stopping || !m_Pending.empty(); });
+            if (m_Pending.empty()) {
+                break;  // stopping, and everything queued is answered
+            }
+            batch.swap(m_Pending);
+        }
+        // Each write's refusal is its own; a connection that broke fails the whole batch when
+        // a new one breaks too (every write is idempotent, so the batch is sent again).
+        std::vector<std::exception_ptr> failures(batch.size());
+        for (int attempt = 0;; ++attempt) {
+            try {
+                if (context == nullptr) {
+                    context = Connect();
+                }
+                Connection connection(context, "redis store " + Describe());
+                for (const Write* write : batch) {
+                    connection.Append(write->commands);
+                }
+                for (std::size_t i = 0; i < batch.size(); ++i) {
+                    const std::vector<Reply> replies =
+                        connection.Replies(batch[i]->commands.size());
+                    try {
+                        connection.CheckTransaction(replies);
+                    } catch (const StoreError&) {
+                        failures[i] = std::current_exception();
+                    }
+                }
+                break;
+            } catch (const StoreError&) {
+                redisFree(context);
+                context = nullptr;
+                if (attempt == 1) {
+                    std::fill(failures.begin(), failures.end(), std::current_exception());
+                    break;
+                }
+            }
+        }
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            if (failures[i]) {
+                batch[i]->done.set_exception(failures[i]);
+            } else {
+                batch[i]->done.set_value();
+            }
+        }
+        batch.clear();
+    }
+    redisFree(context);
 }
 
 redisContext* RedisStore::Connect() {
@@ -172,11 +275,8 @@ auto RedisStore::Run(Operation operation) {
 
 void RedisStore::SubmitBest(const std::string& id, const std::string& name, std::int64_t distance) {
     const std::string score = std::to_string(distance);
-    Run([&](Connection& connection) {
-        // GT: an existing member's score only grows; a new member is added.
-        connection.Transaction({{"ZADD", RankKey, "GT", score, id}, {"HSETNX", NameKey, id, name}});
-        return true;
-    });
+    // GT: an existing member's score only grows; a new member is added.
+    Transact({{"ZADD", RankKey, "GT", score, id}, {"HSETNX", NameKey, id, name}});
 }
 
 bool RedisStore::Rename(const std::string& id, const std::string& name) {
@@ -239,11 +339,7 @@ void RedisStore::RecordSession(const std::string& id, const std::string& platfor
                                SessionEvent event, std::int64_t time) {
     const std::string seconds = std::to_string(time);
     const char* timeKey = event == SessionEvent::LogIn ? LastLogInKey : LastLogOutKey;
-    Run([&](Connection& connection) {
-        connection.Transaction(
-            {{"HSET", PlatformKey, id, platform}, {"HSET", timeKey, id, seconds}});
-        return true;
-    });
+    Transact({{"HSET", PlatformKey, id, platform}, {"HSET", timeKey, id, seconds}});
 }
 
 std::string RedisStore::Describe() const {

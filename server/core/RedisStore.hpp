@@ -1,7 +1,10 @@
 #pragma once
 
+#include <condition_variable>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 #include <vector>
 
 #include "server/core/Store.hpp"
@@ -13,6 +16,8 @@ namespace SkardenServer {
 // The shared store: several server processes use one Redis and keep no state of their own.
 // Every command goes out in hiredis' argument-vector form, so no client text is ever parsed as
 // part of a command. Connections are pooled; a connection that broke is replaced once per call.
+// Writes go to one writer thread, which sends the writes that arrived together in one pipeline
+// (each its own transaction) and answers each once Redis has run it: one round trip for a batch.
 //
 // Keys (version 1):
 //   "skarden:rank:distance"  sorted set, member = player id, score = best distance
@@ -45,14 +50,26 @@ class RedisStore final : public Store {
     class Connection;
 
   private:
+    struct Write;
+
     template <typename Operation>
     auto Run(Operation operation);
     redisContext* Connect();
+    // Queues the commands as one transaction for the writer and waits until Redis ran it;
+    // throws StoreError.
+    void Transact(std::vector<std::vector<std::string_view>> commands);
+    void WriteLoop();
 
     std::string m_Host;
     int m_Port;
     std::mutex m_Mutex;
     std::vector<redisContext*> m_Idle;
+
+    std::mutex m_WriteMutex;
+    std::condition_variable m_WriteReady;
+    std::vector<Write*> m_Pending;
+    bool m_Stopping = false;
+    std::thread m_WriteThread;
 };
 
 }  // namespace SkardenServer

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <hiredis/hiredis.h>
 
 #include <algorithm>
 #include <random>
@@ -8,6 +9,7 @@
 
 #include "server/core/GameRoutes.hpp"
 #include "server/core/IdHasher.hpp"
+#include "server/core/RedisStore.hpp"
 #include "tests/server/ServerFixture.hpp"
 #include "tests/support/LogCapture.hpp"
 
@@ -230,6 +232,36 @@ TEST_P(StoreOutageTest, RequestsAreAnswered503AndLogged) {
     EXPECT_EQ(PostForm("/getRankInfo", {{"rankType", "DistanceRank"}}), 503);
     EXPECT_FALSE(log.Errors().empty());
     EXPECT_TRUE(log.Contains("redis store redis://127.0.0.1:"));
+}
+
+TEST_P(StoreOutageTest, ARefusedCommandLeavesTheStoreInStep) {
+    ASSERT_EQ(Upload("ANDROID-s", "Player_s", 10), 200);
+    // The ranking's key holds a value of another type: Redis refuses every command on it.
+    const auto raw = [&](const std::vector<std::string>& command) {
+        redisContext* context = redisConnect("127.0.0.1", m_Redis->Port());
+        std::vector<const char*> values;
+        std::vector<std::size_t> lengths;
+        for (const std::string& argument : command) {
+            values.push_back(argument.data());
+            lengths.push_back(argument.size());
+        }
+        freeReplyObject(redisCommandArgv(context, static_cast<int>(values.size()), values.data(),
+                                         lengths.data()));
+        redisFree(context);
+    };
+    raw({"SET", SkardenServer::RedisStore::RankKey, "not a sorted set"});
+    Testing::LogCapture log;
+    EXPECT_EQ(PostForm("/getDetailInfo", {{"key", "ANDROID-s"}}), 503);
+    EXPECT_EQ(Upload("ANDROID-t", "Player_t", 20), 503);
+    raw({"DEL", SkardenServer::RedisStore::RankKey});
+    // Every later answer is its own command's, not one left over from the refused ones.
+    ASSERT_EQ(Upload("ANDROID-t", "Player_t", 30), 200);
+    httplib::Result found = Game().Post("/getDetailInfo", httplib::Params{{"key", "ANDROID-t"}});
+    ASSERT_TRUE(found);
+    ASSERT_EQ(found->status, 200);
+    EXPECT_EQ(nlohmann::json::parse(found->body),
+              (nlohmann::json{{"Id", "ANDROID-t"}, {"Name", "Player_t"}, {"Distance", 30}}));
+    EXPECT_EQ(Strings(Ranking()["Name"]), std::vector<std::string>{"Player_t"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Stores, StoreOutageTest, ::testing::Values(StoreKind::Redis),
