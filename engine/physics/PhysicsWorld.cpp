@@ -1,7 +1,12 @@
 #include "engine/physics/PhysicsWorld.hpp"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "engine/core/BitCast.hpp"
 
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsChecks.hpp"
@@ -61,7 +66,11 @@ void Tell(SceneObject* object, PhysicsEventType type, const Contact& contact) {
 
 }  // namespace
 
-PhysicsWorld::PhysicsWorld(std::string_view backend) : m_Server(CreatePhysicsServer(backend)) {}
+PhysicsWorld::PhysicsWorld(std::string_view backend) : m_Server(CreatePhysicsServer(backend)) {
+    if (const char* traced = std::getenv("SKARDEN_TRACE_BODY")) {
+        m_TracedName = traced;
+    }
+}
 
 PhysicsWorld::~PhysicsWorld() {
     // The scene detaches every component before its services go; this only guards handles.
@@ -279,6 +288,9 @@ void PhysicsWorld::FixedStep(Scene& scene) {
     PushPoses();
     m_Server->Step(scene.GetTime().FixedDeltaTime());
     PullPoses();
+    if (!m_TracedName.empty()) {
+        TraceBodies(scene);
+    }
     // Listeners may make objects leave the world, which queues more events but never touches
     // the list being read.
     for (const PhysicsEvent& event : m_Server->Events()) {
@@ -361,6 +373,30 @@ void PhysicsWorld::PullPoses() {
         transform.SetPosition(m_Server->BodyGetPosition(link.body));
         transform.SetRotation(m_Server->BodyGetRotation(link.body));
         Remember(transform, link);
+    }
+}
+
+void PhysicsWorld::TraceBodies(const Scene& scene) const {
+    for (const RigidBody* body : m_Bodies) {
+        if (body->Owner().Name() != m_TracedName) {
+            continue;
+        }
+        const BodyHandle handle = body->m_Link.body;
+        const glm::vec3 position = m_Server->BodyGetPosition(handle);
+        const glm::quat rotation = m_Server->BodyGetRotation(handle);
+        const glm::vec3 velocity = m_Server->BodyGetLinearVelocity(handle);
+        const glm::vec3 spin = m_Server->BodyGetAngularVelocity(handle);
+        const float values[] = {position.x, position.y, position.z, rotation.x, rotation.y,
+                                rotation.z, rotation.w, velocity.x, velocity.y, velocity.z,
+                                spin.x,     spin.y,     spin.z};
+        std::string line = "body " + m_TracedName + " step " +
+                           std::to_string(scene.GetTime().FixedStepCount()) + ":";
+        for (const float value : values) {
+            char word[16];
+            std::snprintf(word, sizeof word, " %08" PRIx32, BitCast<std::uint32_t>(value));
+            line += word;
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
     }
 }
 

@@ -35,6 +35,11 @@ class PhysicsWorld final : public SceneSystem {
 
     void FixedStep(Scene& scene) override;
 
+    // After every fixed step, write the pose and velocities of each body on an object of this
+    // name to stderr as the bits of their floats, one line a body ("" stops it), so that two
+    // builds' runs can be compared step by step. SKARDEN_TRACE_BODY names one from the start.
+    void TraceBody(std::string name) { m_TracedName = std::move(name); }
+
   private:
     friend class RigidBody;
     friend class BoxCollider;
@@ -63,11 +68,13 @@ class PhysicsWorld final : public SceneSystem {
     void PushPoses();
     void PullPoses();
     void Deliver(const PhysicsEvent& event);
+    void TraceBodies(const Scene& scene) const;
 
     std::unique_ptr<PhysicsServer> m_Server;
     // In the order they joined, which fixes the order of the per-step passes.
     std::vector<RigidBody*> m_Bodies;
     std::vector<BoxCollider*> m_Colliders;
+    std::string m_TracedName;
 };
 
 }  // namespace Engine

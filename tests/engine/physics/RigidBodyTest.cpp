@@ -1,9 +1,13 @@
+#include <cinttypes>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "engine/core/BitCast.hpp"
 #include "tests/engine/physics/PhysicsTestSupport.hpp"
 #include "tests/support/LogCapture.hpp"
 
@@ -393,6 +397,48 @@ TEST(PhysicsDeterminism, SameSceneGivesTheSameResultEveryRun) {
         unrelated.CreateObject("Filler");
     }
     EXPECT_EQ(HashRun(), first);
+}
+
+using TraceTest = Testing::PhysicsScene;
+
+// The bits of a float as the trace writes them.
+std::string Bits(float value) {
+    char word[16];
+    std::snprintf(word, sizeof word, "%08" PRIx32, Engine::BitCast<std::uint32_t>(value));
+    return word;
+}
+
+TEST_F(TraceTest, WritesTheNamedBodysStateBitForBitAfterEachStepWhileAsked) {
+    Road();
+    Engine::RigidBody* car = Box("Car", {0.0f, 2.0f, 0.0f});
+    car->SetVelocity({0.0f, 0.0f, 3.0f});
+    car->SetAngularVelocity({0.5f, 0.0f, 0.0f});
+    Box("Other", {4.0f, 2.0f, 0.0f});
+    m_World.TraceBody("Car");
+    testing::internal::CaptureStderr();
+    Steps(2);
+    const glm::vec3 p = car->Position();
+    const glm::quat q = car->Rotation();
+    const glm::vec3 v = car->Velocity();
+    const glm::vec3 w = car->AngularVelocity();
+    m_World.TraceBody("");
+    Steps(1);
+    const std::string written = testing::internal::GetCapturedStderr();
+
+    std::string expected = "body Car step 2:";
+    for (float value : {p.x, p.y, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z, w.x, w.y, w.z}) {
+        expected += " " + Bits(value);
+    }
+    std::istringstream lines(written);
+    std::string first;
+    std::string second;
+    std::string more;
+    ASSERT_TRUE(std::getline(lines, first) && std::getline(lines, second)) << written;
+    EXPECT_EQ(first.rfind("body Car step 1: ", 0), 0U) << first;
+    EXPECT_NE(first.substr(16), second.substr(16)) << "the body moved between the steps";
+    EXPECT_EQ(second, expected);
+    EXPECT_FALSE(std::getline(lines, more))
+        << "another body's or an untraced step's line: " << more;
 }
 
 }  // namespace
