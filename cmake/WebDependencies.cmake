@@ -35,6 +35,9 @@ skarden_web_library(nlohmann_json::nlohmann_json INCLUDES ${web_include})
 skarden_web_library(glm::glm INCLUDES ${web_include})
 skarden_web_library(PkgConfig::STB INCLUDES ${web_include}/stb)
 skarden_web_library(ZLIB::ZLIB INCLUDES ${web_include} LIBRARIES ${web_lib}/libz.a)
+# The library was built with HAVE_UNISTD_H, which makes z_off_t 64 bits: its callers must see the
+# same, or a call to crc32_combine links to a stub that traps.
+set_property(TARGET ZLIB::ZLIB APPEND PROPERTY INTERFACE_COMPILE_DEFINITIONS HAVE_UNISTD_H)
 skarden_web_library(pugixml::pugixml INCLUDES ${web_include} LIBRARIES ${web_lib}/libpugixml.a)
 skarden_web_library(MbedTLS::mbedcrypto INCLUDES ${web_include} LIBRARIES ${web_lib}/libmbedcrypto.a)
 add_library(skarden_bullet INTERFACE)
