@@ -38,9 +38,12 @@ void ParticleShape::Sample(Random& random, glm::vec3& position, glm::vec3& direc
             return;
         }
         case ParticleShapeType::Box:
-            position = glm::vec3(random.Range(-0.5f, 0.5f), random.Range(-0.5f, 0.5f),
-                                 random.Range(-0.5f, 0.5f)) *
-                       m_BoxSize;
+            // One draw a statement, z first: the order of a call's arguments is each compiler's
+            // own.
+            position.z = random.Range(-0.5f, 0.5f);
+            position.y = random.Range(-0.5f, 0.5f);
+            position.x = random.Range(-0.5f, 0.5f);
+            position *= m_BoxSize;
             direction = {0.0f, 0.0f, 1.0f};
             return;
         case ParticleShapeType::Cone:

@@ -138,8 +138,11 @@ glm::vec3 CameraShake::RandomInsideUnitSphere() {
     // From the shared seeded generator, so a seeded round shakes the same way every time.
     Engine::Random& random = Engine::Random::Shared();
     for (;;) {
-        const glm::vec3 point(random.Range(-1.0f, 1.0f), random.Range(-1.0f, 1.0f),
-                              random.Range(-1.0f, 1.0f));
+        // One draw a statement, z first: the order of a call's arguments is each compiler's own.
+        glm::vec3 point;
+        point.z = random.Range(-1.0f, 1.0f);
+        point.y = random.Range(-1.0f, 1.0f);
+        point.x = random.Range(-1.0f, 1.0f);
         if (glm::dot(point, point) <= 1.0f) {
             return point;
         }

@@ -747,11 +747,13 @@ void CarControl::OnContactBegin(const Engine::Contact& contact) {
             }
             State = CarState::Finish;
             BrokenAnim();
-            body->AddTorque(
-                glm::vec3(Random::GetRandom(Parameters::XForceRange.x, Parameters::XForceRange.y),
-                          Random::GetRandom(Parameters::YForceRange.x, Parameters::YForceRange.y),
-                          Random::GetRandom(Parameters::ZForceRange.x, Parameters::ZForceRange.y)),
-                Engine::ForceMode::Impulse);
+            // One draw a statement: the order of a call's arguments is the compiler's choice.
+            // z, y, x is the order the game's recorded rounds were played with.
+            glm::vec3 spin;
+            spin.z = Random::GetRandom(Parameters::ZForceRange.x, Parameters::ZForceRange.y);
+            spin.y = Random::GetRandom(Parameters::YForceRange.x, Parameters::YForceRange.y);
+            spin.x = Random::GetRandom(Parameters::XForceRange.x, Parameters::XForceRange.y);
+            body->AddTorque(spin, Engine::ForceMode::Impulse);
         }
         PlaySound(kCollisionSounds[static_cast<std::size_t>(Random::GetRandom(0, 3))]);
     }

@@ -54,10 +54,13 @@ void SkyComponent::OnFrame() {
         Engine::Transform& transform = object->GetTransform();
         transform.SetPosition(transform.Position() - transform.Forward() * step);
         if (transform.LocalPosition().z < -100.0f) {
-            transform.SetLocalPosition(
-                glm::vec3(static_cast<float>(Random::GetRandom(-400, 200)),
-                          static_cast<float>(Random::GetRandom(90, 250)),
-                          900.0f + static_cast<float>(Random::GetRandom(0, 100))));
+            // One draw a statement, z first: the order of a call's arguments is each compiler's
+            // own.
+            glm::vec3 place;
+            place.z = 900.0f + static_cast<float>(Random::GetRandom(0, 100));
+            place.y = static_cast<float>(Random::GetRandom(90, 250));
+            place.x = static_cast<float>(Random::GetRandom(-400, 200));
+            transform.SetLocalPosition(place);
         }
     }
 }

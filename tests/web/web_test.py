@@ -21,9 +21,14 @@ ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PAGE = os.path.join(ROOT, "build-web", "page")
 NATIVE = os.path.join(ROOT, "build", "app", "skarden")
 SEED = 7
-# Fields of a round's line that physics decides; the browser's maths library and Bullet's
-# scalar (not SSE) code round differently from the desktop's, so these may differ a little.
-PHYSICAL = {"distance", "rotation", "coins", "best", "collected"}
+# Fields of a round's line that physics decides. Bullet turns each spinning body every step
+# with the C library's sinf and cosf, and the browser's (musl's) gives another last bit than
+# glibc's for about one argument in 1,700: a car turned so flies on a hair apart. Seed 7 meets
+# none of them (its line is the native one to the last digit); another seed's line parts by
+# millimetres of distance and a few tenths of a per cent of the spin score.
+# The bounds: metres of distance, a share of the spin score, and one coin (or metre of best).
+DISTANCE_BOUND, ROTATION_SHARE, COUNTED = 0.05, 0.01, ("coins", "best", "collected")
+PHYSICAL = {"distance", "rotation"} | set(COUNTED)
 
 
 def read_png(path):
@@ -194,12 +199,13 @@ class WebBuildTest(unittest.TestCase):
             console = list(page.console)
         print("\nbrowser: %s\nnative:  %s" % (json.dumps(first), json.dumps(native)))
         check_picture(self, shot)
-        for key in native:
-            if key not in PHYSICAL:
-                self.assertEqual(first[key], native[key], key)
-        # Bound on what the two builds' rounding makes of the same taps.
-        self.assertLess(abs(first["distance"] - native["distance"]),
-                        0.01 * native["distance"], (first, native))
+        self.assertEqual({k: v for k, v in first.items() if k not in PHYSICAL},
+                         {k: v for k, v in native.items() if k not in PHYSICAL})
+        self.assertLessEqual(abs(first["distance"] - native["distance"]), DISTANCE_BOUND)
+        self.assertLessEqual(abs(first["rotation"] - native["rotation"]),
+                             ROTATION_SHARE * native["rotation"])
+        for key in COUNTED:
+            self.assertLessEqual(abs(first[key] - native[key]), 1, key)
         # The record the browser wrote is the desktop's format: the stock tool opens it.
         self.assertEqual(decrypt(record)["Coin"], first["coins"])
         self.assertEqual(decrypt(backup)["Coin"], first["coins"])
