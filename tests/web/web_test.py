@@ -142,6 +142,23 @@ def decrypt(text):
 
 
 RECORD = "/data/Save/UserData.json"
+# A standard-mapping gamepad as the browser's Gamepad API shows one; skardenTestPad(down)
+# presses or lets go of its south button (button 0), with a new timestamp as a real pad's.
+GAMEPAD = """
+(function () {
+  var down = false, stamp = 1;
+  navigator.getGamepads = function () {
+    var buttons = [];
+    for (var i = 0; i < 17; ++i) {
+      var on = i === 0 && down;
+      buttons.push({pressed: on, touched: on, value: on ? 1 : 0});
+    }
+    return [{id: 'Test pad', index: 0, connected: true, mapping: 'standard', timestamp: stamp,
+             axes: [0, 0, 0, 0], buttons: buttons}];
+  };
+  window.skardenTestPad = function (pressed) { down = pressed; stamp++; };
+})();
+"""
 
 
 class WebBuildTest(unittest.TestCase):
@@ -167,6 +184,35 @@ class WebBuildTest(unittest.TestCase):
             status = page.evaluate("document.getElementById('status').style.display")
         self.assertEqual(note, "Progress is not kept in this browser.")
         self.assertEqual(status, "none")
+
+    # The game's one button from a phone's screen or a gamepad: a tap on the canvas, or the
+    # pad's south button, starts a round from the lobby as a click does.
+    def test_a_tap_or_a_gamepad_button_presses_the_button(self):
+        presses = {
+            "touch": ("Input.dispatchTouchEvent", {"type": "touchStart",
+                                                   "touchPoints": [{"x": 240, "y": 110}]},
+                      {"type": "touchEnd", "touchPoints": []}),
+            "gamepad": ("Runtime.evaluate", {"expression": "skardenTestPad(true)"},
+                        {"expression": "skardenTestPad(false)"}),
+        }
+        for kind, (method, down, up) in presses.items():
+            with self.subTest(kind), browser.Browser(480, 270) as page:
+                page.before_each_page(GAMEPAD)
+                page.call("Emulation.setTouchEmulationEnabled", {"enabled": True})
+                page.open(SERVER.url + "?quality=cheap")
+                self.assertTrue(wait_until(page, "Module.skardenFrames >= 30", 300),
+                                "\n".join(page.console[-30:]))
+                page.call(method, down)
+                # Held for a few of the game's frames, then let go: the lobby's button clicks.
+                frames = page.evaluate("Module.skardenFrames")
+                self.assertTrue(wait_until(page, "Module.skardenFrames >= %d" % (frames + 3), 60))
+                page.call(method, up)
+                started = page.wait_for_console(lambda text: text.endswith("] 开始"), 60)
+                self.assertIsNotNone(started, "no round started; the console said:\n" +
+                                     "\n".join(page.console[-30:]))
+                if kind == "gamepad":
+                    self.assertTrue(any("game controller connected" in text
+                                        for text in page.console), "\n".join(page.console))
 
     # One page draws and plays a round; a second, after the stored record was damaged, takes
     # up the backup the first one left and plays on from it.
