@@ -22,13 +22,14 @@ PAGE = os.path.join(ROOT, "build-web", "page")
 NATIVE = os.path.join(ROOT, "build", "app", "skarden")
 SEED = 7
 # Fields of a round's line that physics decides. Bullet turns each spinning body every step
-# with the C library's sinf and cosf, and the browser's (musl's) gives another last bit than
-# glibc's for about one argument in 1,700: a car turned so flies on a hair apart. Seed 7 meets
-# none of them (its line is the native one to the last digit); another seed's line parts by
-# millimetres of distance and a few tenths of a per cent of the spin score.
-# The bounds: metres of distance, a share of the spin score, and one coin (or metre of best).
-DISTANCE_BOUND, ROTATION_SHARE, COUNTED = 0.05, 0.01, ("coins", "best", "collected")
-PHYSICAL = {"distance", "rotation"} | set(COUNTED)
+# with the C library's sinf, and the browser's (musl's) gives another last bit than glibc's for
+# about one argument in 1,700: a car turned so flies on a hair apart, and its bounces after the
+# landing make more of that. Seed 7 meets none (its line is the native one to the last digit);
+# of seeds 1 to 12, eight part: by up to 0.37 m of distance, 10 % of the spin score, two coins
+# and one frame. The bounds hold those with room to spare.
+DISTANCE_BOUND, ROTATION_SHARE = 1.0, 0.2
+COUNT_BOUNDS = {"coins": 5, "collected": 5, "best": 1, "frames": 2}
+PHYSICAL = {"distance", "rotation"} | set(COUNT_BOUNDS)
 
 
 def read_png(path):
@@ -250,8 +251,8 @@ class WebBuildTest(unittest.TestCase):
         self.assertLessEqual(abs(first["distance"] - native["distance"]), DISTANCE_BOUND)
         self.assertLessEqual(abs(first["rotation"] - native["rotation"]),
                              ROTATION_SHARE * native["rotation"])
-        for key in COUNTED:
-            self.assertLessEqual(abs(first[key] - native[key]), 1, key)
+        for key, bound in COUNT_BOUNDS.items():
+            self.assertLessEqual(abs(first[key] - native[key]), bound, key)
         # The record the browser wrote is the desktop's format: the stock tool opens it.
         self.assertEqual(decrypt(record)["Coin"], first["coins"])
         self.assertEqual(decrypt(backup)["Coin"], first["coins"])
