@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "engine/scene/Contact.hpp"
@@ -59,15 +60,20 @@ class Component : public Object {
     virtual void OnCreate() {}
     virtual void OnEnable() {}
     virtual void OnStart() {}
-    virtual void OnFixedStep() {}
-    virtual void OnFrame() {}
-    virtual void OnLateFrame() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
 
   private:
     friend class SceneObject;
     friend class Scene;
+
+    // The steps of every fixed step and frame; override them (protected or private) where a
+    // type has work there. Left as they are, their first call tells the scene that the type
+    // has nothing to do in that step, so the frame's passes skip the component from then on;
+    // they are private so that no override can call them and be taken for an empty step.
+    virtual void OnFixedStep() { m_UnusedSteps |= kFixedStepUnused; }
+    virtual void OnFrame() { m_UnusedSteps |= kFrameUnused; }
+    virtual void OnLateFrame() { m_UnusedSteps |= kLateFrameUnused; }
 
     SceneObject* m_Owner = nullptr;
     bool m_Enabled = true;
@@ -77,6 +83,13 @@ class Component : public Object {
     bool m_Destroyed = false;
     // Whether OnEnable ran without a matching OnDisable.
     bool m_Live = false;
+    // The per-frame steps its type does not override, learnt as they are first called.
+    enum : std::uint8_t {
+        kFixedStepUnused = 1,
+        kFrameUnused = 2,
+        kLateFrameUnused = 4,
+    };
+    std::uint8_t m_UnusedSteps = 0;
     // Its place in the scene's list of components.
     std::size_t m_SceneSlot = 0;
 };

@@ -61,8 +61,16 @@ void Scene::Register(Component& component) {
 void Scene::UpdateStepping(const Component& component) {
     const std::size_t slot = component.m_SceneSlot;
     if (slot < m_Components.size() && m_Components[slot] == &component) {
-        m_Stepping[slot] =
-            component.m_Live && component.m_Started && !component.m_Destroyed ? 1 : 0;
+        std::uint8_t passes = 0;
+        if (component.m_Live && component.m_Started && !component.m_Destroyed) {
+            passes = kAnyPass;
+            passes |=
+                (component.m_UnusedSteps & Component::kFixedStepUnused) == 0 ? kFixedStepPass : 0;
+            passes |= (component.m_UnusedSteps & Component::kFrameUnused) == 0 ? kFramePass : 0;
+            passes |=
+                (component.m_UnusedSteps & Component::kLateFrameUnused) == 0 ? kLateFramePass : 0;
+        }
+        m_Stepping[slot] = passes;
     }
 }
 
@@ -220,25 +228,30 @@ void Scene::RunPendingStarts() {
 }
 
 template <class Step>
-void Scene::ForEachLiveComponent(Step step) {
+void Scene::ForEachLiveComponent(std::uint8_t pass, Step step) {
     // Components added during the pass are not visited: they have not had their first run.
     const std::size_t count = m_Components.size();
+    const std::uint64_t passInEight = 0x0101010101010101ull * pass;
     for (std::size_t i = 0; i < count; ++i) {
-        // Eight idle components at a time.
+        // Eight skipped components at a time.
         std::uint64_t eight = 0;
         if (i + sizeof eight <= count) {
             std::memcpy(&eight, m_Stepping.data() + i, sizeof eight);
-            if (eight == 0) {
+            if ((eight & passInEight) == 0) {
                 i += sizeof eight - 1;
                 continue;
             }
         }
-        if (m_Stepping[i] == 0) {
+        if ((m_Stepping[i] & pass) == 0) {
             continue;
         }
         Component* component = m_Components[i];
         if (component->m_Live && component->m_Started && !component->m_Destroyed) {
+            const std::uint8_t unused = component->m_UnusedSteps;
             step(*component);
+            if (component->m_UnusedSteps != unused) {
+                UpdateStepping(*component);
+            }
         }
     }
 }
@@ -248,7 +261,8 @@ void Scene::SetApplicationPaused(bool paused) {
         return;
     }
     m_ApplicationPaused = paused;
-    ForEachLiveComponent([paused](Component& component) { component.OnApplicationPause(paused); });
+    ForEachLiveComponent(kAnyPass,
+                         [paused](Component& component) { component.OnApplicationPause(paused); });
 }
 
 void Scene::RunFixedSteps() {
@@ -264,7 +278,7 @@ void Scene::RunFixedSteps() {
         ++steps;
         ++m_Time.m_FixedStepCount;
         m_Time.m_InFixedStep = true;
-        ForEachLiveComponent([](Component& component) { component.OnFixedStep(); });
+        ForEachLiveComponent(kFixedStepPass, [](Component& component) { component.OnFixedStep(); });
         JoinNewSystems();
         for (std::size_t i = 0; i < m_Systems.size(); ++i) {
             m_Systems[i]->FixedStep(*this);
@@ -301,13 +315,13 @@ void Scene::Frame(float unscaledDeltaTime) {
     RunPendingStarts();
     RunFixedSteps();
     RunPendingStarts();
-    ForEachLiveComponent([](Component& component) { component.OnFrame(); });
+    ForEachLiveComponent(kFramePass, [](Component& component) { component.OnFrame(); });
     m_Tasks.ResumeFrameWaiters();
     JoinNewSystems();
     for (std::size_t i = 0; i < m_Systems.size(); ++i) {
         m_Systems[i]->Animate(*this);
     }
-    ForEachLiveComponent([](Component& component) { component.OnLateFrame(); });
+    ForEachLiveComponent(kLateFramePass, [](Component& component) { component.OnLateFrame(); });
     JoinNewSystems();
     for (std::size_t i = 0; i < m_Systems.size(); ++i) {
         m_Systems[i]->Draw(*this);

@@ -143,8 +143,15 @@ class Scene {
     void RunPendingStarts();
     void RunFixedSteps();
     void ProcessDestruction();
+    // The bits of an entry of m_Stepping: which passes of the frame visit the component.
+    enum StepBits : std::uint8_t {
+        kFixedStepPass = 1,
+        kFramePass = 2,
+        kLateFramePass = 4,
+        kAnyPass = 8,
+    };
     template <class Step>
-    void ForEachLiveComponent(Step step);
+    void ForEachLiveComponent(std::uint8_t pass, Step step);
     std::vector<std::unique_ptr<SceneObject>>& SiblingsOf(SceneObject* parent);
 
     Time m_Time;
@@ -154,9 +161,10 @@ class Scene {
     std::vector<std::unique_ptr<SceneObject>> m_Roots;
     // Every component in creation order, for the per-frame steps.
     std::vector<Component*> m_Components;
-    // One byte per entry of m_Components: 1 while it takes per-frame steps (live, started and
-    // not destroyed). A frame's passes scan these bytes instead of visiting every component,
-    // most of which sit in parked objects.
+    // One byte per entry of m_Components: the passes (StepBits) that visit it, none unless it
+    // is live, started and not destroyed, and none of the steps its type leaves empty. A
+    // frame's passes scan these bytes instead of visiting every component, most of which sit
+    // in parked objects or have nothing to do in that pass.
     std::vector<std::uint8_t> m_Stepping;
     std::vector<ObjectId> m_PendingStart;
     std::vector<Component*> m_StartBatch;

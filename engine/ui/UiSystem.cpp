@@ -124,12 +124,23 @@ std::uint8_t UiSystem::RolesOf(Component& component) {
 }
 
 void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk) {
+    // Each component's roles, looked up once for the three passes below (objects with more
+    // components than this look the rest up again).
+    constexpr std::size_t kKnownRoles = 16;
+    std::array<std::uint8_t, kKnownRoles> known{};
+    const std::size_t count = object.ComponentCount();
+    auto rolesAt = [&](std::size_t i) {
+        return i < kKnownRoles ? known[i] : RolesOf(*object.ComponentAt(i));
+    };
     UiRect* rect = nullptr;
     bool safeArea = false;
     bool shadowed = false;
-    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
         Component* component = object.ComponentAt(i);
         const std::uint8_t roles = RolesOf(*component);
+        if (i < kKnownRoles) {
+            known[i] = roles;
+        }
         if ((roles & kRect) != 0 && rect == nullptr) {
             rect = static_cast<UiRect*>(component);
         }
@@ -146,12 +157,15 @@ void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk)
         rect->SetAnchoredPosition(glm::vec2(0.0f));
     }
     const UiArea area = rect != nullptr ? rect->RectIn(parentArea) : parentArea;
-    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t roles = rolesAt(i);
+        if ((roles & (kGroup | kRow | kMask)) == 0) {
+            continue;
+        }
         Component* component = object.ComponentAt(i);
         if (!component->IsActiveAndEnabled()) {
             continue;
         }
-        const std::uint8_t roles = RolesOf(*component);
         if ((roles & kGroup) != 0) {
             auto* group = static_cast<CanvasGroup*>(component);
             walk.alpha = (group->IgnoreParentGroups() ? 1.0f : walk.alpha) * group->Alpha();
@@ -165,12 +179,15 @@ void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk)
             walk.clipped = true;
         }
     }
-    for (std::size_t i = 0; i < object.ComponentCount(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t roles = rolesAt(i);
+        if ((roles & (kGraphic | kSelectable)) == 0) {
+            continue;
+        }
         Component* component = object.ComponentAt(i);
         if (!component->IsActiveAndEnabled()) {
             continue;
         }
-        const std::uint8_t roles = RolesOf(*component);
         if ((roles & kGraphic) != 0) {
             m_Entries.push_back({static_cast<Graphic*>(component), walk.canvas, area, walk.alpha,
                                  walk.blocks, walk.clipped, walk.clip, shadowed});

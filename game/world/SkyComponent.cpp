@@ -18,11 +18,12 @@ const Engine::FieldList<SkyComponent>& SkyComponent::Fields() {
 }
 
 void SkyComponent::OnStart() {
-    const Engine::SceneObject* clouds = Owner().Find("Clouds");
+    Engine::SceneObject* clouds = Owner().Find("Clouds");
     if (clouds == nullptr) {
         QuorvelFramework::Log::Error("SkyComponent: '{0}' has no child 'Clouds'.", Owner().Path());
         return;
     }
+    m_Layer = clouds;
     for (std::size_t i = 0; i < clouds->ChildCount(); ++i) {
         Engine::SceneObject* cloud = clouds->Child(i);
         m_Clouds.emplace_back(cloud);
@@ -46,13 +47,24 @@ void SkyComponent::OnFrame() {
     const EnvironmentComponent* environment = m_Environment.Get();
     const float wind = environment != nullptr ? environment->WindSpeed : 0.0f;
     const float step = (glm::length(car->Velocity()) + wind) * GetScene().GetTime().DeltaTime();
+    const Engine::SceneObject* layer = m_Layer.Get();
+    if (layer == nullptr) {
+        return;
+    }
+    // Each cloud drifts back along its own forward in the world; worked out in the layer's
+    // space once for all of them, which moves them as SetPosition would without going up the
+    // parent chain for every cloud.
+    const Engine::Transform& layerTransform = layer->GetTransform();
+    const glm::quat layerRotation = layerTransform.Rotation();
+    const glm::mat3 worldToLayer = glm::inverse(glm::mat3(layerTransform.LocalToWorld()));
     for (const Engine::Ref<Engine::SceneObject>& cloud : m_Clouds) {
         Engine::SceneObject* object = cloud.Get();
         if (object == nullptr) {
             continue;
         }
         Engine::Transform& transform = object->GetTransform();
-        transform.SetPosition(transform.Position() - transform.Forward() * step);
+        const glm::vec3 forward = layerRotation * transform.LocalRotation() * glm::vec3(0, 0, 1);
+        transform.SetLocalPosition(transform.LocalPosition() - worldToLayer * forward * step);
         if (transform.LocalPosition().z < -100.0f) {
             // One draw a statement, z first: the order of a call's arguments is each compiler's
             // own.

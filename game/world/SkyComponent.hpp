@@ -28,6 +28,8 @@ class SkyComponent : public QuorvelFramework::Runtime::QuorvelFrameworkComponent
     void OnFrame() override;
 
   private:
+    // "Clouds", the parent of every cloud.
+    Engine::Ref<Engine::SceneObject> m_Layer;
     std::vector<Engine::Ref<Engine::SceneObject>> m_Clouds;
 };
 

@@ -182,6 +182,83 @@ TEST(Lifecycle, AmongManyIdleComponentsTheLiveOnesStepInCreationOrder) {
     EXPECT_EQ(frames(), (Events{"1", "3", "25", "30", "38"}));
 }
 
+// Each records the one step of the frame its type overrides as "name:Step".
+class Stepper : public Engine::Component {
+  public:
+    Stepper(Events& events, std::string name) : m_Events(events), m_Name(std::move(name)) {}
+
+  protected:
+    void Add(const char* step) { m_Events.push_back(m_Name + ":" + step); }
+
+  private:
+    Events& m_Events;
+    std::string m_Name;
+};
+class FixedOnly : public Stepper {
+    using Stepper::Stepper;
+    void OnFixedStep() override { Add("Fixed"); }
+};
+class FrameOnly : public Stepper {
+    using Stepper::Stepper;
+    void OnFrame() override { Add("Frame"); }
+};
+class LateOnly : public Stepper {
+  public:
+    using Stepper::Stepper;
+
+  protected:
+    void OnLateFrame() override { Add("Late"); }
+};
+// Calls its base's step, as a widget built on another widget does.
+class LateAndMore : public LateOnly {
+    using LateOnly::LateOnly;
+    void OnLateFrame() override {
+        LateOnly::OnLateFrame();
+        Add("More");
+    }
+};
+class Idle : public Engine::Component {};
+
+TEST(Lifecycle, EachComponentTakesTheStepsItsTypeOverridesAmongManyThatTakeNone) {
+    Events events;
+    Engine::Scene scene;
+    std::vector<Engine::SceneObject*> objects;
+    for (int i = 0; i < 30; ++i) {
+        Engine::SceneObject* object = scene.CreateObject(std::to_string(i));
+        objects.push_back(object);
+        const std::string name = std::to_string(i);
+        if (i == 2 || i == 21) {
+            object->AddComponent<FixedOnly>(events, name);
+        } else if (i == 9) {
+            object->AddComponent<FrameOnly>(events, name);
+        } else if (i == 14) {
+            object->AddComponent<LateOnly>(events, name);
+        } else if (i == 29) {
+            object->AddComponent<LateAndMore>(events, name);
+        } else {
+            object->AddComponent<Idle>();
+        }
+    }
+    const Events all{"2:Fixed", "21:Fixed", "9:Frame", "14:Late", "29:Late", "29:More"};
+    for (int frame = 0; frame < 3; ++frame) {
+        SCOPED_TRACE(frame);
+        events.clear();
+        scene.Frame(0.02f);
+        EXPECT_EQ(events, all);
+    }
+    // A pause of the object leaves the component's steps as they were.
+    objects[9]->SetActive(false);
+    objects[14]->SetActive(false);
+    events.clear();
+    scene.Frame(0.02f);
+    EXPECT_EQ(events, (Events{"2:Fixed", "21:Fixed", "29:Late", "29:More"}));
+    objects[9]->SetActive(true);
+    objects[14]->SetActive(true);
+    events.clear();
+    scene.Frame(0.02f);
+    EXPECT_EQ(events, all);
+}
+
 TEST(Lifecycle, HandlesReadAsGoneAfterDestructionAndSlotReuse) {
     Events events;
     Engine::Scene scene;
