@@ -20,16 +20,9 @@ import browser  # noqa: E402
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 PAGE = os.path.join(ROOT, "build-web", "page")
 NATIVE = os.path.join(ROOT, "build", "app", "skarden")
-SEED = 7
-# Fields of a round's line that physics decides. Bullet turns each spinning body every step
-# with the C library's sinf, and the browser's (musl's) gives another last bit than glibc's for
-# about one argument in 1,700: a car turned so flies on a hair apart, and its bounces after the
-# landing make more of that. Seed 7 meets none (its line is the native one to the last digit);
-# of seeds 1 to 12, eight part: by up to 0.37 m of distance, 10 % of the spin score, two coins
-# and one frame. The bounds hold those with room to spare.
-DISTANCE_BOUND, ROTATION_SHARE = 1.0, 0.2
-COUNT_BOUNDS = {"coins": 5, "collected": 5, "best": 1, "frames": 2}
-PHYSICAL = {"distance", "rotation"} | set(COUNT_BOUNDS)
+# A seed whose car, spinning through the air, meets angles where the C libraries' sinf differ
+# in the last bit (a round played with them parts from the desktop's by decimetres).
+SEED = 11
 
 
 def read_png(path):
@@ -246,13 +239,8 @@ class WebBuildTest(unittest.TestCase):
             console = list(page.console)
         print("\nbrowser: %s\nnative:  %s" % (json.dumps(first), json.dumps(native)))
         check_picture(self, shot)
-        self.assertEqual({k: v for k, v in first.items() if k not in PHYSICAL},
-                         {k: v for k, v in native.items() if k not in PHYSICAL})
-        self.assertLessEqual(abs(first["distance"] - native["distance"]), DISTANCE_BOUND)
-        self.assertLessEqual(abs(first["rotation"] - native["rotation"]),
-                             ROTATION_SHARE * native["rotation"])
-        for key, bound in COUNT_BOUNDS.items():
-            self.assertLessEqual(abs(first[key] - native[key]), bound, key)
+        # The same round to the last digit: distance, spin score, coins and all.
+        self.assertEqual(first, native)
         # The record the browser wrote is the desktop's format: the stock tool opens it.
         self.assertEqual(decrypt(record)["Coin"], first["coins"])
         self.assertEqual(decrypt(backup)["Coin"], first["coins"])

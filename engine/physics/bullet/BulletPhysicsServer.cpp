@@ -8,6 +8,7 @@
 
 #include "engine/physics/BodyTable.hpp"
 #include "engine/physics/ShapeMath.hpp"
+#include "engine/physics/bullet/ExactDynamicsWorld.hpp"
 
 namespace Engine {
 
@@ -811,8 +812,8 @@ class BulletPhysicsServer final : public PhysicsServer {
     btDefaultCollisionConfiguration m_Configuration;
     btCollisionDispatcher m_Dispatcher;
     btDbvtBroadphase m_Broadphase;
-    btSequentialImpulseConstraintSolver m_Solver;
-    btDiscreteDynamicsWorld m_World;
+    ExactSolver m_Solver;
+    ExactDynamicsWorld m_World;
     glm::vec3 m_Gravity = kDefaultGravity;
     uint64_t m_Serial = 0;
     BodyTable<BulletBody> m_Bodies;
