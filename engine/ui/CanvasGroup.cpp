@@ -1,5 +1,7 @@
 #include "engine/ui/CanvasGroup.hpp"
 
+#include <typeinfo>
+
 #include "engine/scene/SceneObject.hpp"
 
 namespace Engine::Ui {
@@ -16,7 +18,15 @@ const FieldList<CanvasGroup>& CanvasGroup::Fields() {
 
 bool CanvasGroup::AllowsInteraction(const SceneObject& object) {
     for (const SceneObject* at = &object; at != nullptr; at = at->Parent()) {
-        const auto* group = at->GetComponent<CanvasGroup>();
+        // The type compared, not cast: the class is final, and a cast for every component of
+        // every parent was a good part of a frame's widget colours.
+        const CanvasGroup* group = nullptr;
+        for (std::size_t i = 0; i < at->ComponentCount() && group == nullptr; ++i) {
+            const Component* component = at->ComponentAt(i);
+            if (typeid(*component) == typeid(CanvasGroup)) {
+                group = static_cast<const CanvasGroup*>(component);
+            }
+        }
         if (group == nullptr || !group->Enabled()) {
             continue;
         }

@@ -10,7 +10,7 @@ namespace Engine::Ui {
 // and one that does not block lets the pointer through to what lies beneath. Groups nest
 // (alphas multiply, any locked group locks) unless one ignores its parents' groups.
 //   {"type": "CanvasGroup", "m_Alpha": 1, "m_Interactable": true, "m_BlocksRaycasts": true}
-class CanvasGroup : public Component {
+class CanvasGroup final : public Component {
   public:
     static const FieldList<CanvasGroup>& Fields();
 
@@ -21,8 +21,10 @@ class CanvasGroup : public Component {
     bool BlocksRaycasts() const { return m_BlocksRaycasts; }
     void SetBlocksRaycasts(bool blocks) { m_BlocksRaycasts = blocks; }
     bool IgnoreParentGroups() const { return m_IgnoreParentGroups; }
+    void SetIgnoreParentGroups(bool ignore) { m_IgnoreParentGroups = ignore; }
 
-    // Whether widgets on this object may answer, as the enabled groups on it and above say.
+    // Whether widgets on this object may answer, as the enabled groups on it and above say
+    // (the first group on each object counts). Every widget asks this every frame.
     static bool AllowsInteraction(const SceneObject& object);
 
   private:

@@ -430,4 +430,46 @@ TEST(UiInputField, WhileEditedTheKeyboardIsTheFields) {
     EXPECT_TRUE(Engine::Input::GetKeyDown(Key::Q));
 }
 
+TEST(CanvasGroups, WidgetsAnswerAsTheEnabledGroupsOnTheirObjectAndAboveSay) {
+    struct Group {
+        bool present = false;
+        bool enabled = true;
+        bool interactable = true;
+        bool ignoreParents = false;
+    };
+    struct Case {
+        const char* name;
+        Group root;
+        Group middle;
+        bool allowed;
+    };
+    const Group locked{true, true, false, false};
+    const Case cases[] = {
+        {"no group", {}, {}, true},
+        {"a locked group above", locked, {}, false},
+        {"a locked group that is disabled", {true, false, false, false}, {}, true},
+        {"a group that ignores the locked one above", locked, {true, true, true, true}, true},
+        {"an open group under a locked one", locked, {true, true, true, false}, false},
+        {"a locked group nearer", {}, locked, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Scene scene;
+        Engine::SceneObject* root = scene.CreateObject("Root");
+        Engine::SceneObject* middle = root->CreateChild("Middle");
+        Engine::SceneObject* leaf = middle->CreateChild("Leaf");
+        for (auto [object, group] : {std::pair{root, c.root}, std::pair{middle, c.middle}}) {
+            // Another component first: the group is found among the object's others.
+            object->AddComponent<UiRect>();
+            if (group.present) {
+                auto* added = object->AddComponent<CanvasGroup>();
+                added->SetEnabled(group.enabled);
+                added->SetInteractable(group.interactable);
+                added->SetIgnoreParentGroups(group.ignoreParents);
+            }
+        }
+        EXPECT_EQ(CanvasGroup::AllowsInteraction(*leaf), c.allowed);
+    }
+}
+
 }  // namespace
