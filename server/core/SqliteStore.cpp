@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -205,6 +207,15 @@ SqliteStore::SqliteStore(std::filesystem::path path) : m_Path(std::move(path)) {
     m_Writer = std::make_unique<Connection>(m_Path);
     m_Writer->Migrate();
     m_Writer->PrepareStatements();
+    // Commits leave the flush to the flush thread, which answers no write before it.
+    m_Writer->Execute("PRAGMA synchronous=NORMAL");
+    const std::string journal = m_Path.string() + "-wal";
+    m_JournalFd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_JournalFd < 0) {
+        throw StoreError(m_Writer->where + ": cannot open its journal " + journal + ": " +
+                         std::strerror(errno));
+    }
+    m_FlushThread = std::thread([this] { FlushLoop(); });
     m_WriteThread = std::thread([this] { WriteLoop(); });
 }
 
@@ -215,13 +226,15 @@ SqliteStore::~SqliteStore() {
     }
     m_WriteReady.notify_one();
     m_WriteThread.join();
+    m_FlushThread.join();
+    ::close(m_JournalFd);
 }
 
 void SqliteStore::Submit(std::function<bool(Connection&)> run) {
     std::future<void> committed;
     {
         std::lock_guard lock(m_WriteMutex);
-        m_Pending.push_back({std::move(run), {}});
+        m_Pending.push_back({std::move(run), {}, nullptr});
         committed = m_Pending.back().committed.get_future();
     }
     m_WriteReady.notify_one();
@@ -235,7 +248,7 @@ void SqliteStore::WriteLoop() {
             std::unique_lock lock(m_WriteMutex);
             m_WriteReady.wait(lock, [&] { return m_Stopping || !m_Pending.empty(); });
             if (m_Pending.empty()) {
-                return;  // stopping, and everything queued is answered
+                break;  // stopping, and everything queued is committed
             }
             batch.swap(m_Pending);
         }
@@ -263,14 +276,55 @@ void SqliteStore::WriteLoop() {
             ++m_TopGeneration;
             m_Top.reset();
         }
-        for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (std::exception_ptr failure = commitFailure ? commitFailure : failures[i]) {
-                batch[i].committed.set_exception(failure);
-            } else {
-                batch[i].committed.set_value();
+        if (commitFailure) {
+            for (Write& write : batch) {
+                write.committed.set_exception(commitFailure);
+            }
+            batch.clear();
+            continue;
+        }
+        {
+            std::lock_guard lock(m_FlushMutex);
+            for (std::size_t i = 0; i < batch.size(); ++i) {
+                batch[i].failure = failures[i];
+                m_Committed.push_back(std::move(batch[i]));
             }
         }
+        m_FlushReady.notify_one();
         batch.clear();
+    }
+    {
+        std::lock_guard lock(m_FlushMutex);
+        m_WritesEnded = true;
+    }
+    m_FlushReady.notify_one();
+}
+
+void SqliteStore::FlushLoop() {
+    std::vector<Write> flushing;
+    for (;;) {
+        {
+            std::unique_lock lock(m_FlushMutex);
+            m_FlushReady.wait(lock, [&] { return m_WritesEnded || !m_Committed.empty(); });
+            if (m_Committed.empty()) {
+                return;  // the writes ended, and every one is answered
+            }
+            flushing.swap(m_Committed);
+        }
+        // Everything committed before this flush started is on the disk once it returns.
+        std::exception_ptr flushFailure;
+        if (::fdatasync(m_JournalFd) != 0) {
+            flushFailure = std::make_exception_ptr(StoreError(
+                m_Writer->where + ": cannot flush its journal: " + std::strerror(errno)));
+        }
+        for (Write& write : flushing) {
+            if (std::exception_ptr failure = flushFailure ? flushFailure : write.failure) {
+                write.committed.set_exception(failure);
+            } else {
+                write.committed.set_value();
+            }
+        }
+        flushing.clear();
     }
 }
 

@@ -17,9 +17,9 @@ namespace SkardenServer {
 // The embedded store: one SQLite file in WAL mode, so readers never wait for the writer.
 // Every statement is prepared once per connection and bound; reading connections are pooled,
 // one per thread at a time. Every write goes to one writer thread, which runs the writes that
-// arrived together in one transaction (group commit) and answers each once it is committed:
-// commits are synchronous, so a request answered 200 is on disk, and many of them share one
-// flush to the disk.
+// arrived together in one transaction (group commit). A flush thread then flushes the journal
+// to the disk and only after that answers the batch's writes, so a request answered 200 is on
+// disk, many of them share one flush, and the next batch runs while the last one is flushed.
 //
 // The top of the ranking is kept in memory between writes: a write drops it only when it can
 // change it (a distance not below the cached last entry, a rename of a cached player).
@@ -58,10 +58,13 @@ class SqliteStore final : public Store {
     struct Write {
         std::function<bool(Connection&)> run;
         std::promise<void> committed;
+        std::exception_ptr failure;  // its own, set once its batch is committed
     };
     // Queues the write and waits until its transaction is committed; rethrows its failure.
     void Submit(std::function<bool(Connection&)> run);
     void WriteLoop();
+    // Flushes the journal for the committed writes, then answers them.
+    void FlushLoop();
     // Whether a new best of the player can change the cached top (true when nothing is cached).
     bool MayChangeTop(const std::string& id, std::int64_t distance);
 
@@ -75,6 +78,13 @@ class SqliteStore final : public Store {
     std::vector<Write> m_Pending;
     bool m_Stopping = false;
     std::thread m_WriteThread;
+
+    int m_JournalFd = -1;  // the write-ahead log, flushed by the flush thread
+    std::mutex m_FlushMutex;
+    std::condition_variable m_FlushReady;
+    std::vector<Write> m_Committed;  // committed, not yet flushed
+    bool m_WritesEnded = false;
+    std::thread m_FlushThread;
 
     std::mutex m_TopMutex;
     std::uint64_t m_TopGeneration = 0;  // counts the commits that may have changed the top
