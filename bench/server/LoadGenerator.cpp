@@ -13,6 +13,7 @@
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sched.h>
 #include <sqlite3.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
@@ -63,6 +64,13 @@ struct Measure {
     double p50Ms = 0;
     double p99Ms = 0;
 };
+
+// The cores this process may run on (taskset narrows them).
+int UsableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    return ::sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+}
 
 std::string PlayerId(int i) {
     return "ANDROID-bench-" + std::to_string(i);
@@ -659,10 +667,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf(
-        "%u cores; %d connections x %d requests per phase; %d players; %d slow clients "
+        "%d cores usable; %d connections x %d requests per phase; %d players; %d slow clients "
         "open during the ranking; %d client threads\n",
-        std::thread::hardware_concurrency(), settings.connections, settings.requests,
-        settings.players, settings.slow, settings.clientThreads);
+        UsableCores(), settings.connections, settings.requests, settings.players, settings.slow,
+        settings.clientThreads);
     std::printf("%-34s %10s %7s %7s   %-26s %10s %7s\n", "server", "req/s", "p50 ms", "p99 ms",
                 "baseline", "op/s", "ratio");
     for (const Row& row : rows) {
