@@ -43,13 +43,13 @@ bool ParseAs(std::string_view text, T& out) {
 
 }  // namespace
 
-std::string Fixed(double value, int fractionDigits) {
-    // A double has at most 309 integer digits.
-    std::string text(static_cast<std::size_t>(fractionDigits) + 320, '\0');
-    auto result = std::to_chars(text.data(), text.data() + text.size(), value,
-                                std::chars_format::fixed, fractionDigits);
-    text.resize(static_cast<std::size_t>(result.ptr - text.data()));
-    return text;
+std::string_view Fixed(double value, int fractionDigits, std::span<char> buffer) {
+    auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                      std::chars_format::fixed, fractionDigits);
+    if (error != std::errc()) {
+        return {};
+    }
+    return {buffer.data(), static_cast<std::size_t>(end - buffer.data())};
 }
 
 #else
@@ -136,14 +136,29 @@ bool ParseAs(std::string_view text, T& out) {
 
 }  // namespace
 
-std::string Fixed(double value, int fractionDigits) {
+std::string_view Fixed(double value, int fractionDigits, std::span<char> buffer) {
     if (!std::isfinite(value)) {
-        return NonFinite(value);
+        const std::string text = NonFinite(value);  // short enough to stay off the heap
+        if (text.size() > buffer.size()) {
+            return {};
+        }
+        return {buffer.data(), static_cast<std::size_t>(text.copy(buffer.data(), text.size()))};
     }
-    return Printed(Form::Fixed, fractionDigits, value);
+    const int size = Print(buffer.data(), buffer.size(), Form::Fixed, fractionDigits, value);
+    if (size < 0 || static_cast<std::size_t>(size) >= buffer.size()) {
+        return {};
+    }
+    return {buffer.data(), static_cast<std::size_t>(size)};
 }
 
 #endif
+
+std::string Fixed(double value, int fractionDigits) {
+    // A double has at most 309 integer digits.
+    std::string text(static_cast<std::size_t>(fractionDigits) + 320, '\0');
+    text.resize(Fixed(value, fractionDigits, text).size());
+    return text;
+}
 
 namespace {
 

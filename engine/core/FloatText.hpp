@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,10 @@ namespace Engine::FloatText {
 // Exactly `fractionDigits` digits after the point, the exact value correctly rounded
 // (fractionDigits 0: no point).
 std::string Fixed(double value, int fractionDigits);
+
+// The same text written into `buffer`, for callers that must not allocate; empty when it
+// does not fit (fractionDigits + 320 characters always do).
+std::string_view Fixed(double value, int fractionDigits, std::span<char> buffer);
 
 // The shortest digits that read back as the same value, in scientific form: "1.25e+01",
 // "-5e-324". Infinities and NaN as "inf", "-inf", "nan".

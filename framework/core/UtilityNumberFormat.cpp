@@ -3,6 +3,7 @@
 #include "engine/core/FloatText.hpp"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -44,7 +45,10 @@ Decimal FromInteger(bool negative, std::uint64_t magnitude) {
 }
 
 // The exact value of a finite double: m × 2^-k has exactly k digits after the point.
-Decimal FromDouble(double value) {
+// Only the first `keptFraction` digits after the point are kept (cut, not rounded: rounding
+// to fewer places reads just one digit past them), so a short fixed form of a double stays
+// within strings that need no heap.
+Decimal FromDouble(double value, std::size_t keptFraction = std::string::npos) {
     Decimal number;
     number.negative = std::signbit(value);
     double magnitude = std::fabs(value);
@@ -60,11 +64,13 @@ Decimal FromDouble(double value) {
         ++scale;
     }
     int fractionDigits = scale < 0 ? -scale : 0;
-    std::string text = Engine::FloatText::Fixed(magnitude, fractionDigits);
-    std::size_t point = text.find('.');
+    // A double has at most 1074 digits after the point and 309 before it.
+    std::array<char, 1074 + 320> buffer;
+    const std::string_view text = Engine::FloatText::Fixed(magnitude, fractionDigits, buffer);
+    const std::size_t point = text.find('.');
     number.integer = text.substr(0, point);
-    if (point != std::string::npos) {
-        number.fraction = text.substr(point + 1);
+    if (point != std::string_view::npos) {
+        number.fraction = text.substr(point + 1, keptFraction);
     }
     TrimInteger(number);
     return number;
@@ -406,7 +412,10 @@ std::string NumberFormat::Real(double value, bool single, std::string_view forma
         case 'F':
         case 'N':
         case 'P':
-            return Fixed(FromDouble(value), *standard);
+            // Rounding reads one digit past the decimals shown (two more for a percent).
+            return Fixed(
+                FromDouble(value, static_cast<std::size_t>(standard->precision.value_or(2) + 3)),
+                *standard);
         case 'G':
             if (!standard->precision) {
                 return Shortest(value, single);

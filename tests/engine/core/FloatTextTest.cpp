@@ -37,6 +37,14 @@ TEST(FloatText, FixedIsTheExactValueRounded) {
     EXPECT_EQ(Text::Fixed(std::numeric_limits<double>::max(), 0).size(), 309u);
 }
 
+TEST(FloatText, FixedIntoABufferWritesTheSameTextOrNothing) {
+    char buffer[8];
+    EXPECT_EQ(Text::Fixed(-1234.5678, 1, buffer), "-1234.6");
+    EXPECT_EQ(Text::Fixed(std::numeric_limits<double>::infinity(), 1, buffer), "inf");
+    EXPECT_EQ(Text::Fixed(-1234.5678, 3, buffer), "");
+    EXPECT_EQ(Text::Fixed(1e22, 0, buffer), "");
+}
+
 TEST(FloatText, ShortestReadsBackAsTheSameValue) {
     EXPECT_EQ(Text::Shortest(0.1), "1e-01");
     EXPECT_EQ(Text::Shortest(0.1f), "1e-01");
