@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/core/BlockPool.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Time.hpp"
@@ -9,6 +10,14 @@
 namespace Engine {
 
 using TaskDetail::WaitKind;
+
+void* Task::promise_type::operator new(std::size_t size) {
+    return BlockPool::Take(size);
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+    BlockPool::Give(frame, size);
+}
 
 Task& Task::operator=(Task&& other) noexcept {
     if (this != &other) {

@@ -17,7 +17,7 @@ glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& 
                    (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
 }
 
-PathCurve::PathCurve(std::vector<glm::vec3> points, PathType type)
+PathCurve::PathCurve(PoolVector<glm::vec3> points, PathType type)
     : m_Points(std::move(points)),
       m_Type(type),
       m_Subdivisions(type == PathType::CatmullRom ? kCurveSubdivisions : 1) {

@@ -5,6 +5,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/core/BlockPool.hpp"
+
 namespace Engine {
 
 // How a path joins its points: straight segments, or a Catmull-Rom curve that passes through
@@ -20,20 +22,21 @@ glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& 
 class PathCurve {
   public:
     PathCurve() = default;
-    PathCurve(std::vector<glm::vec3> points, PathType type);
+    PathCurve(PoolVector<glm::vec3> points, PathType type);
 
     float Length() const { return m_Length; }
-    const std::vector<glm::vec3>& Points() const { return m_Points; }
+    const PoolVector<glm::vec3>& Points() const { return m_Points; }
     // The point at a distance from the first point, clamped to the path.
     glm::vec3 PointAtDistance(float distance) const;
 
   private:
     glm::vec3 SegmentPoint(std::size_t segment, float t) const;
 
-    std::vector<glm::vec3> m_Points;
+    // From the block pool: a path tween makes one each time it starts.
+    PoolVector<glm::vec3> m_Points;
     PathType m_Type = PathType::Linear;
     // Distance from the start to each sample; sample k lies at parameter k / m_Subdivisions.
-    std::vector<float> m_SampleDistances;
+    PoolVector<float> m_SampleDistances;
     std::size_t m_Subdivisions = 1;
     float m_Length = 0.0f;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -8,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/core/BlockPool.hpp"
 #include "engine/tween/Ease.hpp"
 
 namespace Engine {
@@ -27,6 +29,11 @@ enum class TweenUpdate : uint8_t { Scaled, Real, Fixed };
 class TweenAction {
   public:
     virtual ~TweenAction() = default;
+    // Actions come from the block pool: tweens start and end all through play.
+    static void* operator new(std::size_t size) { return BlockPool::Take(size); }
+    static void operator delete(void* action, std::size_t size) noexcept {
+        BlockPool::Give(action, size);
+    }
     // Capture the start; returns the cycle duration, which an action may derive (a path walked
     // at a speed) from the given one.
     virtual float Start(float duration) = 0;

@@ -81,12 +81,15 @@ class PunchAction final : public TweenAction {
 
 class PathAction final : public TweenAction {
   public:
-    PathAction(Transform& transform, std::vector<glm::vec3> waypoints, const PathOptions& options)
-        : m_Transform(transform), m_Waypoints(std::move(waypoints)), m_Options(options) {}
+    PathAction(Transform& transform, std::span<const glm::vec3> waypoints,
+               const PathOptions& options)
+        : m_Transform(transform),
+          m_Waypoints(waypoints.begin(), waypoints.end()),
+          m_Options(options) {}
 
     float Start(float duration) override {
         const glm::vec3 current = Current();
-        std::vector<glm::vec3> points;
+        PoolVector<glm::vec3> points;
         points.reserve(m_Waypoints.size() + 1);
         if (m_Options.startAtCurrent) {
             points.push_back(current);
@@ -141,7 +144,7 @@ class PathAction final : public TweenAction {
     }
 
     Transform& m_Transform;
-    std::vector<glm::vec3> m_Waypoints;
+    PoolVector<glm::vec3> m_Waypoints;
     PathOptions m_Options;
     PathCurve m_Curve;
 };
@@ -233,11 +236,10 @@ Tween Tweens::PunchScale(SceneObject& object, const glm::vec3& punch, float dura
     return tween.SetEase(Ease::Linear);
 }
 
-Tween Tweens::Path(SceneObject& object, std::vector<glm::vec3> waypoints, float duration,
+Tween Tweens::Path(SceneObject& object, std::span<const glm::vec3> waypoints, float duration,
                    const PathOptions& options) {
-    Tween tween =
-        Add(std::make_unique<PathAction>(object.GetTransform(), std::move(waypoints), options),
-            duration, &object);
+    Tween tween = Add(std::make_unique<PathAction>(object.GetTransform(), waypoints, options),
+                      duration, &object);
     return tween.SetEase(Ease::Linear);
 }
 
@@ -421,6 +423,11 @@ void Tweens::FlushReleased() {
             std::function<void()> callback = std::move(record.onComplete);
             record.onComplete = nullptr;
             m_Free.push_back(slot);
+        }
+        // The list's storage goes back for the next update's releases.
+        released.clear();
+        if (m_Released.empty()) {
+            m_Released.swap(released);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -75,7 +76,7 @@ class Tweens final : public SceneSystem {
     Tween PunchScale(SceneObject& object, const glm::vec3& punch, float duration, int vibrato = 1,
                      float elasticity = 1.0f);
     // Walk through the waypoints over `duration` seconds (or at that speed, see PathOptions).
-    Tween Path(SceneObject& object, std::vector<glm::vec3> waypoints, float duration,
+    Tween Path(SceneObject& object, std::span<const glm::vec3> waypoints, float duration,
                const PathOptions& options = {});
 
     // A value of float, double, int64_t, glm::vec2/3/4 (colours are vec4) or glm::quat, read

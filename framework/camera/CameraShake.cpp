@@ -206,7 +206,12 @@ Engine::Task CameraShake::DoShake_Internal(Engine::Ref<Engine::Camera> cam, glm:
     const float decay = static_cast<float>(std::clamp(config.decay, 0.0, 1.0));
     Engine::Camera* camera = cam.Get();
     const Engine::Transform& pose = camera->GetTransform();
-    entry.states.emplace_back(pose.Position(), pose.Rotation());
+    if (m_SpareStates.empty()) {
+        entry.states.emplace_back(pose.Position(), pose.Rotation());
+    } else {
+        entry.states.splice(entry.states.end(), m_SpareStates, m_SpareStates.begin());
+        entry.states.back() = ShakeState(pose.Position(), pose.Rotation());
+    }
     const auto state = std::prev(entry.states.end());
     const bool moves = !IsZero(config.rotationAmount) || !IsZero(config.shakeAmount);
 
@@ -241,7 +246,7 @@ Engine::Task CameraShake::DoShake_Internal(Engine::Ref<Engine::Camera> cam, glm:
 
     entry.shakeCount -= 1;
     if (entry.shakeCount != 0) {
-        entry.states.erase(state);
+        Retire(entry.states, state);
     } else {
         m_Shaking = false;
         ResetState(entry);
@@ -257,7 +262,15 @@ void CameraShake::ResetState(CameraEntry& entry) {
         camera->ResetWorldToCameraMatrix();
     }
     entry.overriding = false;
-    entry.states.clear();
+    RetireAll(entry.states);
+}
+
+void CameraShake::Retire(std::list<ShakeState>& states, std::list<ShakeState>::iterator state) {
+    m_SpareStates.splice(m_SpareStates.end(), states, state);
+}
+
+void CameraShake::RetireAll(std::list<ShakeState>& states) {
+    m_SpareStates.splice(m_SpareStates.end(), states);
 }
 
 void CameraShake::OnLateFrame() {
@@ -301,7 +314,7 @@ Engine::Task CameraShake::SmoothCancel(float time) {
     for (CameraEntry& entry : m_Entries) {
         cache.push_back({&entry, entry.offset, entry.rotation});
         entry.shakeCount = 0;
-        entry.states.clear();
+        RetireAll(entry.states);
     }
     m_Cancelling = true;
     float elapsed = 0.0f;

@@ -117,7 +117,13 @@ class CameraShake final : public Engine::Component, public CameraShakePart {
     static glm::quat GetAvgRotation(const std::list<ShakeState>& states);
     static glm::vec3 RandomInsideUnitSphere();
 
+    // Every camera's states end here instead of being freed, so a later shake's state takes
+    // a node that is already there.
+    void Retire(std::list<ShakeState>& states, std::list<ShakeState>::iterator state);
+    void RetireAll(std::list<ShakeState>& states);
+
     std::list<CameraEntry> m_Entries;
+    std::list<ShakeState> m_SpareStates;
     std::shared_ptr<const CameraShakeDatabase> m_Database;
     glm::vec3 vOne{1.0f, 1.0f, 1.0f};
     bool m_Shaking = false;
