@@ -47,11 +47,13 @@ void ParticleSystem::SetSeed(std::uint32_t seed) {
     m_Random.SetSeed(seed);
 }
 
-std::vector<ParticleSystem*> ParticleSystem::Family(bool withChildren) const {
+std::span<ParticleSystem* const> ParticleSystem::Family(bool withChildren) const {
     if (withChildren && Owner().ActiveInHierarchy()) {
-        return Owner().GetComponentsInChildren<ParticleSystem>();
+        Owner().GetComponentsInChildren(m_Family);
+    } else {
+        m_Family.assign(1, const_cast<ParticleSystem*>(this));
     }
-    return {const_cast<ParticleSystem*>(this)};
+    return m_Family;
 }
 
 void ParticleSystem::Play(bool withChildren) {
@@ -86,7 +88,7 @@ bool ParticleSystem::IsEmitting() const {
 }
 
 bool ParticleSystem::IsAlive(bool withChildren) const {
-    auto family = Family(withChildren);
+    const auto family = Family(withChildren);
     return std::any_of(family.begin(), family.end(), [](const ParticleSystem* system) {
         return system->IsPlaying() || !system->m_Particles.empty();
     });
@@ -246,8 +248,13 @@ void ParticleSystem::EmitSegment(double from, double to, double stepOffset, floa
 }
 
 void ParticleSystem::Spawn(float age, double cycleTime) {
-    if (m_Particles.size() >= static_cast<std::size_t>(std::max(m_MaxParticles, 0))) {
+    const auto most = static_cast<std::size_t>(std::max(m_MaxParticles, 0));
+    if (m_Particles.size() >= most) {
         return;
+    }
+    // Room for the most there can be, once, instead of growing through a steady frame.
+    if (m_Particles.capacity() == 0) {
+        m_Particles.reserve(most);
     }
     glm::vec3 localPosition;
     glm::vec3 localDirection;

@@ -133,8 +133,9 @@ class ParticleSystem : public Component {
   private:
     enum class State { Stopped, Playing };
 
-    // This system, plus, when asked, the systems of its active descendants.
-    std::vector<ParticleSystem*> Family(bool withChildren) const;
+    // This system, plus, when asked, the systems of its active descendants; the list is kept
+    // in m_Family, so asking again takes no heap.
+    std::span<ParticleSystem* const> Family(bool withChildren) const;
     void Simulate(float deltaTime);
     void CarryWithObject();
     void AgeParticles(float deltaTime);
@@ -170,6 +171,7 @@ class ParticleSystem : public Component {
     double m_Time = 0.0;
     double m_RateOwed = 0.0;
     std::vector<Particle> m_Particles;
+    mutable std::vector<ParticleSystem*> m_Family;
     Random m_Random;
     // Where the object was when local-space particles were last carried along.
     glm::mat4 m_CarriedMatrix{1.0f};

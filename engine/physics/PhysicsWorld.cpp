@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -401,21 +402,31 @@ void PhysicsWorld::TraceBodies(const Scene& scene) const {
 }
 
 void PhysicsWorld::Deliver(const PhysicsEvent& event) {
+    // The contacts told are kept from one event to the next, so their tags and points take no
+    // heap once they have held as many; a listener that makes the world deliver again while
+    // it hears one (none does) is given contacts of their own.
+    thread_local std::array<Contact, 2> kept;
+    thread_local bool delivering = false;
+    std::array<Contact, 2> own;
+    const bool nested = delivering;
+    std::array<Contact, 2>& contacts = nested ? own : kept;
+    delivering = true;
     SceneObject* a = Resolve(event.ownerA);
     SceneObject* b = Resolve(event.ownerB);
-    Contact toA;
+    Contact& toA = contacts[0];
     toA.other = b;
-    toA.otherTag = b != nullptr ? b->Tag() : std::string();
-    toA.points = event.points;
+    toA.otherTag.assign(b != nullptr ? std::string_view(b->Tag()) : std::string_view());
+    toA.points.assign(event.points.begin(), event.points.end());
     // Each side hears how fast the other comes at it: the other's velocity minus its own.
     toA.relativeVelocity = -event.relativeVelocity;
     Tell(a, event.type, toA);
-    Contact toB;
+    Contact& toB = contacts[1];
     toB.other = a;
-    toB.otherTag = a != nullptr ? a->Tag() : std::string();
-    toB.points = event.points;
+    toB.otherTag.assign(a != nullptr ? std::string_view(a->Tag()) : std::string_view());
+    toB.points.assign(event.points.begin(), event.points.end());
     toB.relativeVelocity = event.relativeVelocity;
     Tell(b, event.type, toB);
+    delivering = nested;
 }
 
 }  // namespace Engine

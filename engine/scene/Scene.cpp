@@ -207,10 +207,13 @@ void Scene::RunPendingStarts() {
             }
         }
         m_PendingStart.clear();
-        std::stable_sort(m_StartBatch.begin(), m_StartBatch.end(),
-                         [](const Component* a, const Component* b) {
-                             return a->StartOrder() < b->StartOrder();
-                         });
+        const auto earlier = [](const Component* a, const Component* b) {
+            return a->StartOrder() < b->StartOrder();
+        };
+        // Sorting in place takes a buffer from the heap; a batch is mostly in order already.
+        if (!std::is_sorted(m_StartBatch.begin(), m_StartBatch.end(), earlier)) {
+            std::stable_sort(m_StartBatch.begin(), m_StartBatch.end(), earlier);
+        }
         for (std::size_t i = 0; i < m_StartBatch.size(); ++i) {
             Component* component = m_StartBatch[i];
             // A step earlier in this batch may have destroyed it; ids tell.

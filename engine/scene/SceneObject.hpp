@@ -94,6 +94,13 @@ class SceneObject final : public Object {
         CollectComponents<T>(found, true, includeInactive);
         return found;
     }
+    // The same into a list the caller keeps (emptied first), which takes no heap once it has
+    // held as many.
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& found, bool includeInactive = false) const {
+        found.clear();
+        CollectComponents<T>(found, true, includeInactive);
+    }
     template <class T>
     T* GetComponentInParent() const {
         for (const SceneObject* object = this; object != nullptr; object = object->m_Parent) {

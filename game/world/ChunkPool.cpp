@@ -137,9 +137,9 @@ void ChunkPool::ReleaseChunk(ChunkData& chunk) {
 }
 
 void ChunkPool::ResetChunkPool() {
-    std::vector<Engine::Ref<ChunkData>> idle = std::move(m_PassChunk);
-    idle.insert(idle.end(), m_IdleChunk.begin(), m_IdleChunk.end());
-    m_IdleChunk = std::move(idle);
+    // The passed chunks go before the idle ones; both lists keep their storage for the next
+    // round.
+    m_IdleChunk.insert(m_IdleChunk.begin(), m_PassChunk.begin(), m_PassChunk.end());
     m_PassChunk.clear();
 }
 

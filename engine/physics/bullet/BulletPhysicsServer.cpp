@@ -125,6 +125,14 @@ class BulletPhysicsServer final : public PhysicsServer {
     glm::vec3 Gravity() const override { return m_Gravity; }
 
     void Step(float seconds) override {
+        // Each event's list of points is kept for a later contact: contacts begin all through
+        // a round, and their points then take no heap.
+        for (PhysicsEvent& event : m_Events) {
+            if (event.points.capacity() > 0) {
+                event.points.clear();
+                m_SparePoints.push_back(std::move(event.points));
+            }
+        }
         m_Events.clear();
         std::sort(m_Pending.begin(), m_Pending.end(), [](const auto& x, const auto& y) {
             return std::tie(x.first.serialA, x.first.serialB) <
@@ -784,12 +792,16 @@ class BulletPhysicsServer final : public PhysicsServer {
         m_Touching.swap(m_NextTouching);
     }
 
-    PhysicsEvent BeginEvent(const Touch& touch, std::size_t first, std::size_t end) const {
+    PhysicsEvent BeginEvent(const Touch& touch, std::size_t first, std::size_t end) {
         const BulletBody& a = *m_Bodies.Find(touch.a);
         const BulletBody& b = *m_Bodies.Find(touch.b);
         PhysicsEvent event = MakeEvent(a, b, touch, true);
         event.relativeVelocity = a.velocityBeforeStep - b.velocityBeforeStep;
         if (event.type == PhysicsEventType::ContactBegin) {
+            if (!m_SparePoints.empty()) {
+                event.points = std::move(m_SparePoints.back());
+                m_SparePoints.pop_back();
+            }
             for (std::size_t c = first; c < end; ++c) {
                 const btPersistentManifold* manifold =
                     m_Dispatcher.getManifoldByIndexInternal(m_Candidates[c].manifold);
@@ -824,6 +836,8 @@ class BulletPhysicsServer final : public PhysicsServer {
     // Ends of pairs broken by BodyDestroy, reported after the next step.
     std::vector<std::pair<Touch, PhysicsEvent>> m_Pending;
     std::vector<PhysicsEvent> m_Events;
+    // Emptied lists of points of earlier events, for the next contacts.
+    std::vector<std::vector<glm::vec3>> m_SparePoints;
 };
 
 }  // namespace
