@@ -2,12 +2,14 @@
 // second), against an empty scene's frame measured in the same run, and the heap allocations
 // once the first round has been played, counted by a counter that sees malloc, realloc and
 // aligned allocations as well as operator new: per frame of a round (from the run-up to the
-// car's rest), per frame between rounds (the round's end, which saves the record, the result
-// panel and the lobby) and in all, with the share of frames that allocated nothing. The
-// round runs with the full world (argument 1) and with the world switched off (0: no chunks,
-// effects, sky, weather or ambient traffic; the road's collider stays).
+// car's rest), per round end (everything between one round's rest and the next one's start:
+// the round's end, which saves the record and makes the car again, the result panel, the
+// player's purchases, the next start) and per frame of the lobby standing idle (IdleLobbyFrame,
+// nobody touching anything), with the share of frames that allocated nothing. The round runs
+// with the full world (argument 1) and with the world switched off (0: no chunks, effects,
+// sky, weather or ambient traffic; the road's collider stays).
 // SKARDEN_TRACE_FRAME=N writes the calling stack of every allocation of the N-th measured
-// frame of a round to standard error.
+// frame of a round (and of the idle lobby) to standard error.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "app/play/AutoPlayer.hpp"
@@ -46,51 +49,74 @@ void EmptySceneFrame(benchmark::State& state) {
 }
 BENCHMARK(EmptySceneFrame);
 
+// The frame SKARDEN_TRACE_FRAME names, counting from 1; 0 for none.
+uint64_t TracedFrame() {
+    const char* traced = std::getenv("SKARDEN_TRACE_FRAME");
+    return traced != nullptr ? std::strtoull(traced, nullptr, 10) : 0;
+}
+
+// The main scene loaded headless with the built-in player driving it, its first round played.
+struct PlayedSession {
+    Testing::TempDir data;
+    std::optional<Engine::Preferences> store;
+    std::optional<Skarden::GameSession> session;
+    std::optional<Skarden::AutoPlayer> player;
+
+    // False, with the reason, when the scene does not load.
+    bool Start(bool world, std::string& error) {
+        Skarden::RegisterAllComponents();
+        Engine::DataFolder::Use(data.Path());
+        QuorvelFramework::Runtime::Utility::Random::SetSeed(1);
+        Engine::Random::Shared().SetSeed(1);
+        store.emplace(data / "preferences.json");
+        session.emplace();
+        if (!session->Load("Scenes/Main", error)) {
+            return false;
+        }
+        if (!world) {
+            for (const char* name :
+                 {"Chunk", "Effect", "Sky", "Environment", "Light", "DynamicObjectSpawn"}) {
+                if (Engine::SceneObject* object = session->Scene().FindObject(name)) {
+                    object->SetActive(false);
+                }
+            }
+        }
+        for (auto* settings :
+             session->Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>()) {
+            settings->UseStore(*store);
+        }
+        Skarden::AutoPlayOptions options;
+        options.rounds = std::numeric_limits<int>::max();
+        options.seed = 1;
+        player.emplace(options, [](const std::string&) {});
+        player->Watch(session->Scene());
+        session->Input().SetDriver([this](Engine::InputState& input, const Engine::Time& time) {
+            player->Drive(input, time);
+        });
+        while (player->RoundsPlayed() < 1) {
+            session->App().Step(kStep);
+        }
+        return true;
+    }
+};
+
 void HeadlessRoundFrame(benchmark::State& state) {
     Engine::Log::SetEnabled(false);
-    Testing::TempDir data;
-    Skarden::RegisterAllComponents();
-    Engine::DataFolder::Use(data.Path());
-    QuorvelFramework::Runtime::Utility::Random::SetSeed(1);
-    Engine::Random::Shared().SetSeed(1);
-    Engine::Preferences store(data / "preferences.json");
-    Skarden::GameSession session;
+    PlayedSession played;
     std::string error;
-    if (!session.Load("Scenes/Main", error)) {
+    if (!played.Start(state.range(0) != 0, error)) {
         state.SkipWithError(error.c_str());
         return;
     }
-    if (state.range(0) == 0) {
-        for (const char* world :
-             {"Chunk", "Effect", "Sky", "Environment", "Light", "DynamicObjectSpawn"}) {
-            if (Engine::SceneObject* object = session.Scene().FindObject(world)) {
-                object->SetActive(false);
-            }
-        }
-    }
-    for (auto* settings :
-         session.Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>()) {
-        settings->UseStore(store);
-    }
-    Skarden::AutoPlayOptions options;
-    options.rounds = std::numeric_limits<int>::max();
-    options.seed = 1;
-    Skarden::AutoPlayer player(options, [](const std::string&) {});
-    player.Watch(session.Scene());
-    session.Input().SetDriver([&player](Engine::InputState& input, const Engine::Time& time) {
-        player.Drive(input, time);
-    });
-    while (player.RoundsPlayed() < 1) {
-        session.App().Step(kStep);
-    }
+    Skarden::GameSession& session = *played.session;
+    Skarden::AutoPlayer& player = *played.player;
     const auto* central =
         session.Scene().FindComponents<Skarden::CentralControlComponent>().front();
     auto inRound = [central] {
         const Skarden::CarControl* car = central->CarControl.Get();
         return car != nullptr && car->State != Skarden::CarState::Wait;
     };
-    const char* traced = std::getenv("SKARDEN_TRACE_FRAME");
-    const uint64_t traceFrame = traced != nullptr ? std::strtoull(traced, nullptr, 10) : 0;
+    const uint64_t traceFrame = TracedFrame();
     const int roundsBefore = player.RoundsPlayed();
     const uint64_t before = Bench::HeapAllocations();
     uint64_t quietFrames = 0;
@@ -110,25 +136,51 @@ void HeadlessRoundFrame(benchmark::State& state) {
     }
     const auto frames = static_cast<double>(state.iterations());
     const double all = static_cast<double>(Bench::HeapAllocations() - before);
-    const double between = frames - static_cast<double>(roundFrames);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["allocations/frame"] = all / frames;
     state.counters["in round/frame"] =
         roundFrames > 0 ? static_cast<double>(roundAllocations) / static_cast<double>(roundFrames)
                         : 0.0;
-    state.counters["between rounds/frame"] =
-        between > 0.0 ? (all - static_cast<double>(roundAllocations)) / between : 0.0;
     state.counters["per round end"] =
         (all - static_cast<double>(roundAllocations)) /
         std::max(1.0, static_cast<double>(player.RoundsPlayed() - roundsBefore));
-    // The frames that allocated nothing: the steady middle of a round; what allocates is
-    // the events (a round's end, a shake, a sound started, new particles).
+    // The frames that allocated nothing.
     state.counters["quiet frames %"] =
         100.0 * static_cast<double>(quietFrames) / static_cast<double>(state.iterations());
     state.counters["rounds"] = static_cast<double>(player.RoundsPlayed());
     Engine::Log::SetEnabled(true);
 }
 BENCHMARK(HeadlessRoundFrame)->ArgName("world")->Arg(1)->Arg(0);
+
+// The lobby after a round with nobody touching it: the result taken, the street idling behind
+// the lobby's screen.
+void IdleLobbyFrame(benchmark::State& state) {
+    Engine::Log::SetEnabled(false);
+    PlayedSession played;
+    std::string error;
+    if (!played.Start(true, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    played.session->Input().SetDriver([](Engine::InputState&, const Engine::Time&) {});
+    // Whatever the last click set going (a panel's tween, a sound) plays out first.
+    for (int i = 0; i < 300; ++i) {
+        played.session->App().Step(kStep);
+    }
+    const uint64_t traceFrame = TracedFrame();
+    uint64_t frame = 0;
+    const uint64_t before = Bench::HeapAllocations();
+    for (auto _ : state) {
+        Bench::TraceAllocations(++frame == traceFrame);
+        played.session->App().Step(kStep);
+        Bench::TraceAllocations(false);
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+    state.counters["allocations/frame"] = static_cast<double>(Bench::HeapAllocations() - before) /
+                                          static_cast<double>(state.iterations());
+    Engine::Log::SetEnabled(true);
+}
+BENCHMARK(IdleLobbyFrame);
 
 }  // namespace
 
