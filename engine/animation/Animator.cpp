@@ -36,7 +36,9 @@ bool Animator::SetController(std::string_view path) {
     if (controller == nullptr) {
         return false;
     }
-    m_Controller = std::string(path);
+    if (path != m_Controller) {
+        m_Controller = path;
+    }
     SetController(std::move(controller));
     return true;
 }

@@ -96,6 +96,9 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 
 void ParticleSystem::OnCreate() {
     m_Random.SetSeed(m_Seed != 0 ? m_Seed : Random::Shared().NextUInt());
+    // The object is complete now: the family list gets room for every system below it, so
+    // asking for the family in play takes no heap.
+    Owner().GetComponentsInChildren(m_Family, true);
 }
 
 ParticleSystems& ParticleSystems::Of(Scene& scene) {
@@ -107,6 +110,10 @@ ParticleSystems& ParticleSystems::Of(Scene& scene) {
 
 void ParticleSystem::OnEnable() {
     ParticleSystems::Of(GetScene()).m_Enabled.push_back(this);
+    // Room for the most particles there can be, once, instead of growing while it plays.
+    if (m_Particles.capacity() == 0) {
+        m_Particles.reserve(static_cast<std::size_t>(std::max(m_MaxParticles, 0)));
+    }
     if (m_PlayOnAwake) {
         Play(false);
     }
@@ -248,13 +255,8 @@ void ParticleSystem::EmitSegment(double from, double to, double stepOffset, floa
 }
 
 void ParticleSystem::Spawn(float age, double cycleTime) {
-    const auto most = static_cast<std::size_t>(std::max(m_MaxParticles, 0));
-    if (m_Particles.size() >= most) {
+    if (m_Particles.size() >= static_cast<std::size_t>(std::max(m_MaxParticles, 0))) {
         return;
-    }
-    // Room for the most there can be, once, instead of growing through a steady frame.
-    if (m_Particles.capacity() == 0) {
-        m_Particles.reserve(most);
     }
     glm::vec3 localPosition;
     glm::vec3 localDirection;

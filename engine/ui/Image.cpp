@@ -56,6 +56,15 @@ void Image::SetSprite(Sprite sprite) {
 }
 
 void Image::SetSprite(std::string_view resourcePath) {
+    // A sheet's sprite is copied into this image's own, whose storage stays: an image that
+    // changes between sprites of sheets (a grade, an icon) takes no heap.
+    if (const Sprite* fromSheet =
+            resourcePath.empty() ? nullptr : SpriteSheet::FindInSheet(resourcePath)) {
+        m_Sprite = *fromSheet;
+        m_SpritePath = m_Sprite.path;
+        m_Loaded = true;
+        return;
+    }
     SetSprite(Sprite::Load(resourcePath));
 }
 

@@ -145,6 +145,15 @@ const Sprite* SpriteSheet::Get(std::string_view name) const {
     return nullptr;
 }
 
+const Sprite* SpriteSheet::FindInSheet(std::string_view spritePath) {
+    const std::size_t slash = spritePath.rfind('/');
+    if (slash == std::string_view::npos) {
+        return nullptr;
+    }
+    const std::shared_ptr<const SpriteSheet> sheet = Find(spritePath.substr(0, slash), spritePath);
+    return sheet != nullptr ? sheet->Get(spritePath.substr(slash + 1)) : nullptr;
+}
+
 std::optional<Sprite> SpriteSheet::FindSprite(std::string_view spritePath) {
     const std::size_t slash = spritePath.rfind('/');
     if (slash == std::string_view::npos) {

@@ -25,6 +25,9 @@ class SpriteSheet {
     // The sprite "Sheet/Name" when the sheet exists: a name the sheet lacks is one error
     // and the checker. Nothing when no sheet of that path exists.
     static std::optional<Sprite> FindSprite(std::string_view spritePath);
+    // The sprite itself as its cached sheet holds it (the cache keeps every sheet); null when
+    // the path names no sheet or its sheet lacks the name.
+    static const Sprite* FindInSheet(std::string_view spritePath);
 
     const std::string& Path() const { return m_Path; }
     bool Broken() const { return m_Broken; }

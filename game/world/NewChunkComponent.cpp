@@ -195,7 +195,9 @@ void NewChunkComponent::ShiftOrigin(Engine::SceneObject& car, float carZ) {
         spawn->MoveBack(shift);
     }
     // Tire marks, dust and flames left behind in the world go back with it.
-    for (Engine::ParticleSystem* system : GetScene().FindComponents<Engine::ParticleSystem>()) {
+    // The enabled systems are the ones with particles (a disabled one has cleared its own),
+    // and their list is there already, where finding them all makes one.
+    for (Engine::ParticleSystem* system : Engine::ParticleSystems::Of(GetScene()).Enabled()) {
         system->ShiftParticles(glm::vec3(0.0f, 0.0f, -shift));
     }
 }
