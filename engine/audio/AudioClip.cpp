@@ -3,6 +3,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <optional>
 
 #include "engine/assets/Assets.hpp"
@@ -187,6 +188,18 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const unsigned ch
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view resourcePath) {
+    // A clip read well is kept by its path (with the content root, so a test's other content
+    // folder is not served this one): a car made at every round's end names its sounds, and
+    // reading them again would read and parse their files each time. A missing or broken one
+    // is looked for again, and reported again.
+    static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> cache;
+    thread_local std::string key;
+    key.assign(Assets::ContentRoot().native());
+    key += '\n';
+    key.append(resourcePath);
+    if (auto found = cache.find(key); found != cache.end()) {
+        return found->second;
+    }
     std::string name(resourcePath);
     // LoadBytes reports a missing resource itself.
     auto bytes = Assets::LoadBytes(resourcePath);
@@ -195,7 +208,11 @@ std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view resourcePath) 
     }
     auto file = Assets::Resolve(resourcePath);
     std::string where = file ? file->string() : name;
-    return ParseOrEmpty(*bytes, std::move(name), where);
+    std::shared_ptr<const AudioClip> clip = ParseOrEmpty(*bytes, std::move(name), where);
+    if (!clip->Empty()) {
+        cache.emplace(key, clip);
+    }
+    return clip;
 }
 
 std::shared_ptr<const AudioClip> AudioClip::LoadFile(const std::filesystem::path& file) {

@@ -189,4 +189,25 @@ TEST(WavTest, LoadsAClipResourceByItsPath) {
     Engine::Assets::SetContentRoot(previous);
 }
 
+TEST(WavTest, AClipReadWellIsKeptAndAMissingOrBrokenOneIsLookedForAgain) {
+    Testing::TempDir dir;
+    const std::filesystem::path previous = Engine::Assets::ContentRoot();
+    Engine::Assets::SetContentRoot(dir.Path());
+    WriteFile(dir / "Sounds" / "Kept.wav", Wav(1, 1000, 16, Samples16({1, 2, 3, 4})));
+    WriteFile(dir / "Sounds" / "Broken.wav", Bytes{'R', 'I', 'F', 'F'});
+    auto clip = Engine::AudioClip::Load("Sounds/Kept");
+    EXPECT_EQ(Engine::AudioClip::Load("Sounds/Kept"), clip);
+
+    Testing::LogCapture log;
+    EXPECT_TRUE(Engine::AudioClip::Load("Sounds/Broken")->Empty());
+    EXPECT_TRUE(Engine::AudioClip::Load("Sounds/Later")->Empty());
+    EXPECT_EQ(log.Errors().size(), 2u);
+    WriteFile(dir / "Sounds" / "Broken.wav", Wav(1, 1000, 16, Samples16({5, 6})));
+    WriteFile(dir / "Sounds" / "Later.wav", Wav(1, 1000, 16, Samples16({7})));
+    EXPECT_EQ(Engine::AudioClip::Load("Sounds/Broken")->FrameCount(), 2u);
+    EXPECT_EQ(Engine::AudioClip::Load("Sounds/Later")->FrameCount(), 1u);
+    EXPECT_EQ(log.Errors().size(), 2u);
+    Engine::Assets::SetContentRoot(previous);
+}
+
 }  // namespace
