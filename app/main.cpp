@@ -24,6 +24,7 @@
 #include "engine/assets/Assets.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
+#include "engine/core/StartTimeline.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/platform/DataFolder.hpp"
@@ -50,9 +51,6 @@ namespace {
 // progress, the car's failsafe when it falls under the road or stays in the air longer than
 // any flight can last, some minutes at the highest levels).
 constexpr int kMaxRoundSeconds = 3600;
-
-// When the program started, for the time to the first frame.
-const auto kProgramStart = std::chrono::steady_clock::now();
 
 int Play(const Skarden::CommandLine& line, Skarden::GameSession& session);
 
@@ -227,13 +225,14 @@ int Play(const Skarden::CommandLine& line, Skarden::GameSession& session) {
     session.Scene().AddSystem<Skarden::ReplayRecorder>();
     session.Scene().AddSystem<Skarden::GhostCar>();
     if (line.fps) {
-        session.Scene().AddSystem<Skarden::FrameRateReport>(kProgramStart);
+        session.Scene().AddSystem<Skarden::FrameRateReport>(Engine::StartTimeline::ProgramStart());
     }
     std::string error;
     if (!session.Load(line.scene, error)) {
         std::fprintf(stderr, "skarden: %s\n", error.c_str());
         return 1;
     }
+    Engine::StartTimeline::Mark("scene loaded");
     // Opened once the scene is built, so that its run settings shape the window.
     std::unique_ptr<Engine::WindowHost> host = OpenWindow(line, session);
     if (line.noUi) {

@@ -9,6 +9,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/StartTimeline.hpp"
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
@@ -395,11 +396,21 @@ void Renderer::Draw(Scene& scene) {
         m_Sprites.Clear();
         return;
     }
+    const bool first = !std::exchange(m_Shown, true);
+    if (first) {
+        StartTimeline::Mark("first frame: gathered");
+    }
     m_Backend->Render(m_Frame, m_Stats);
+    if (first) {
+        StartTimeline::Mark("first frame: drawn");
+    }
     if (m_CaptureRequested || !m_Screenshots.empty()) {
         FinishCapture();
     }
     m_Backend->Present();
+    if (first) {
+        StartTimeline::Mark("first frame: shown");
+    }
     m_Sprites.Clear();
 }
 

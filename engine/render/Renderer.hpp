@@ -135,6 +135,8 @@ class Renderer final : public SceneSystem {
     std::vector<std::pair<float, LocalLight>> m_LocalLights;
     bool m_CaptureRequested = false;
     bool m_SkipDraw = false;
+    // Whether a frame has been shown yet (the start-up timeline marks the first).
+    bool m_Shown = false;
     std::shared_ptr<Image> m_Capture;
     std::vector<std::filesystem::path> m_Screenshots;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/StartTimeline.hpp"
+
 namespace Engine {
 
 namespace {
@@ -316,6 +318,9 @@ void Scene::Frame(float unscaledDeltaTime) {
         m_Systems[i]->BeginFrame(*this);
     }
     RunPendingStarts();
+    if (m_Time.m_FrameCount == 1) {
+        StartTimeline::Mark("first frame: components started");
+    }
     RunFixedSteps();
     RunPendingStarts();
     ForEachLiveComponent(kFramePass, [](Component& component) { component.OnFrame(); });

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/StartTimeline.hpp"
 #include "engine/render/gl/GlRenderBackend.hpp"
 
 namespace Engine {
@@ -80,6 +81,12 @@ bool Window::DisplayAvailable(std::string* reason) {
         *reason = std::string("no display (SDL's video driver is '") +
                   (driver != nullptr ? driver : "none") + "'; is DISPLAY set?)";
     }
+    // A window usually follows the check: connecting to the display again would cost as much
+    // as this check did.
+    if (available) {
+        HoldVideoForProcess();
+        StartTimeline::Mark("display found, OpenGL driver loaded");
+    }
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return available;
 }
@@ -109,6 +116,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& options, std::string& 
     window->m_Context = context;
     window->m_Fullscreen = options.fullscreen;
     window->SetVerticalSync(options.verticalSync);
+    StartTimeline::Mark("window open");
     return window;
 }
 

@@ -12,6 +12,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/StartTimeline.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/gl/GlApi.hpp"
 #include "engine/render/gl/GlShaders.hpp"
@@ -270,6 +271,7 @@ bool GlRenderBackend::Initialise(const GlRenderOptions& options, std::string& er
                  renderer.find("softpipe") != std::string::npos ||
                  renderer.find("Software") != std::string::npos ||
                  renderer.find("SWR") != std::string::npos;
+    StartTimeline::Mark("renderer ready");
     Log::Info("OpenGL " + GlString(GL_VERSION) + " on " + renderer +
               (m_Software ? " (a software rasteriser)" : ""));
     return true;
