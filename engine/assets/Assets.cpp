@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <sstream>
 
 #include "engine/assets/Template.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/Files.hpp"
 
 #ifndef SKARDEN_DEFAULT_CONTENT_DIR
 #define SKARDEN_DEFAULT_CONTENT_DIR "content"
@@ -43,15 +41,6 @@ bool SafeResourcePath(std::string_view path) {
     std::filesystem::path relative(path);
     return std::none_of(relative.begin(), relative.end(),
                         [](const std::filesystem::path& part) { return part == ".."; });
-}
-
-std::optional<std::string> ReadFile(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        return std::nullopt;
-    }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return text;
 }
 
 }  // namespace
@@ -125,7 +114,7 @@ std::optional<std::string> ReadResource(std::string_view path) {
                    Assets::ContentRoot().string() + ")");
         return std::nullopt;
     }
-    auto bytes = ReadFile(*file);
+    auto bytes = Files::ReadAll(*file);
     if (!bytes) {
         Log::Error("Cannot read resource file " + file->string());
     }
