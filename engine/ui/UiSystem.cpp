@@ -248,9 +248,19 @@ void UiSystem::RoutePointer() {
     const InputState& raw = Input::Raw();
     const glm::vec2 position = raw.pointerPosition;
     const bool held = raw.pointer;
-    SceneObject* hit = HitTest(position);
+    SceneObject* hit = m_InputHeld ? nullptr : HitTest(position);
     SceneObject* handler = HandlerOf(hit, false);
     PointerEvent event{position, position - m_LastPosition, raw.wheel};
+    if (m_InputHeld && m_PointerHeld) {
+        // A press in progress ends here, without its click, as if the pointer let go.
+        Send(m_Pressed.Get(), [&](PointerHandler& h) { h.OnPointerUp(event); });
+        if (m_Dragging) {
+            Send(m_Dragged.Get(), [&](PointerHandler& h) { h.OnEndDrag(event); });
+        }
+        m_Pressed = nullptr;
+        m_Dragged = nullptr;
+        m_Dragging = false;
+    }
 
     if (handler != m_HoverHandler.Get()) {
         Send(m_HoverHandler.Get(), [&](PointerHandler& h) { h.OnPointerExit(event); });
@@ -259,7 +269,9 @@ void UiSystem::RoutePointer() {
     }
     m_Hovered = hit;
 
-    if (held && !m_PointerHeld) {
+    if (m_InputHeld) {
+        // Nothing is pressed while held; a press held on past it is no click either.
+    } else if (held && !m_PointerHeld) {
         m_PressPosition = position;
         m_Dragging = false;
         m_Pressed = handler;
@@ -303,8 +315,8 @@ void UiSystem::RouteKeys() {
         const bool now = raw.keys[static_cast<std::size_t>(kNavigationKeys[i])];
         // While a text field is edited, only Enter (which ends the edit) works the selection:
         // a typed space is text, and the arrows leave the field where it is.
-        down[i] =
-            now && !m_KeysBefore[i] && (!Input::TextEntry() || kNavigationKeys[i] == Key::Enter);
+        down[i] = now && !m_KeysBefore[i] && !m_InputHeld &&
+                  (!Input::TextEntry() || kNavigationKeys[i] == Key::Enter);
         m_KeysBefore[i] = now;
     }
     Selectable* selected = m_Selected.Get();

@@ -39,6 +39,11 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
     // costs); it is laid out and takes input either way.
     void SetDrawn(bool drawn) { m_Drawn = drawn; }
     bool Drawn() const { return m_Drawn; }
+    // While held (a pause over the whole game), the interface takes neither the pointer nor the
+    // keys: what the pointer was over is left, a press in progress ends without its click, and
+    // a press that began while held never becomes one.
+    void SetInputHeld(bool held) { m_InputHeld = held; }
+    bool InputHeld() const { return m_InputHeld; }
     glm::ivec2 SurfaceSize() const { return m_Surface; }
     // The part of the surface, in pixels from the top-left corner, clear of notches and
     // rounded corners (the whole surface unless set); SafeArea objects follow it.
@@ -121,6 +126,7 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
     glm::vec4 m_SafeArea{0.0f};
     bool m_HasSafeArea = false;
     bool m_Drawn = true;
+    bool m_InputHeld = false;
 
     // Pointer state across frames.
     bool m_PointerHeld = false;

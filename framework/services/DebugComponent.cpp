@@ -236,7 +236,7 @@ void DebugComponent::ShowFps() {
         return;
     }
     m_ShownFps = fps;
-    SetLabel(Overlay(), "Fps", Engine::FloatText::Decimal(fps));
+    SetLabel(Overlay(), "Fps", Engine::FloatText::Fixed(static_cast<double>(fps), 1));
 }
 
 void DebugComponent::FeedConsole() {

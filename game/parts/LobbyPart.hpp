@@ -16,8 +16,9 @@ class LobbyPart {
     virtual void ShowResultPanel(std::int64_t score, bool newRecord) = 0;
     virtual void ShowOfflineEarnPanel(std::int64_t reward) = 0;
     virtual void ShowUnlockCarPanel(std::int32_t carId) = 0;
-    // While the garage, the settings or the ranking is open, Escape closes it instead of
-    // pausing the game.
+    // While a screen or panel of the lobby is open, Escape does not pause the game: it closes
+    // the garage, the settings, the ranking and the new car's panel, and does nothing over the
+    // result and offline-reward panels, whose buttons both pay.
     virtual bool ScreenOpen() const = 0;
 };
 

@@ -219,7 +219,10 @@ Engine::Ui::Button* LobbyComponent::EscapeButton() const {
         return object != nullptr && object->ActiveInHierarchy();
     };
     const Engine::SceneObject* close = nullptr;
-    if (const Engine::SceneObject* board = LeaderBoardPanel.Get(); shown(board)) {
+    // The new car's panel lies over the garage it may come from.
+    if (const Engine::SceneObject* newCar = NewCarPanel.Get(); shown(newCar)) {
+        close = newCar->Find("Close");
+    } else if (const Engine::SceneObject* board = LeaderBoardPanel.Get(); shown(board)) {
         const Engine::SceneObject* rename = board->Find("ModifyPanel");
         close = shown(rename) ? rename->Find("Background/Close") : board->Find("Window/Close");
     } else if (const Engine::SceneObject* settings = SettingDialog.Get(); shown(settings)) {

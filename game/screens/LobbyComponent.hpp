@@ -86,7 +86,7 @@ class LobbyComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompone
     void GameStart() override;
     void GameEnd() override;
     void ShowResultPanel(std::int64_t value, bool newRecord) override;
-    bool ScreenOpen() const override { return EscapeButton() != nullptr; }
+    bool ScreenOpen() const override { return DialogOpen() || GarageShown(); }
     void ShowOfflineEarnPanel(std::int64_t value) override;
 
   protected:
@@ -97,8 +97,9 @@ class LobbyComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompone
 
   private:
     bool GarageShown() const;
-    // The button Escape closes the open screen with: the rename panel's over the ranking, the
-    // ranking's, the settings' or the garage's Back; null while none of them is open.
+    // The button Escape closes the open screen with: the new car's Close, the rename panel's
+    // over the ranking, the ranking's, the settings' or the garage's Back; null while none of
+    // them is open.
     Engine::Ui::Button* EscapeButton() const;
     // What one opening of a reward panel pays; spent once collected or when the panel opens
     // again, so a late video reward of an old opening pays nothing.

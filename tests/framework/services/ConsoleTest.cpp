@@ -174,6 +174,24 @@ TEST_F(ConsoleTest, OverlayAndConsoleShowInTestBuildsOrWhenAskedFor) {
     }
 }
 
+// Frame steps as a clock gives them add up to a little less or more than a second, so the rate
+// comes out as 29.999166 and the like: the label shows it to one decimal.
+TEST_F(ConsoleTest, TheOverlaysFrameRateShowsOneDecimal) {
+    debug->SetBuild(true, "1.2.30");
+    const struct {
+        float step;
+        const char* shown;
+    } cases[] = {{1.0f / 30.0f, "30.0"}, {1.0f / 60.0f, "60.0"}, {0.07f, "14.3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        for (int i = 0; i < static_cast<int>(3.0f / c.step); ++i) {
+            scene.Frame(c.step);
+        }
+        EXPECT_EQ(debug->Owner().Find("Canvas/Fps")->GetComponent<Engine::Ui::Text>()->GetText(),
+                  c.shown);
+    }
+}
+
 TEST_F(ConsoleTest, LinesAreColouredByLevelAndTheFirstErrorTurnsTheMarkerRed) {
     debug->SetBuild(true, "1.0.0");
     Frame();

@@ -10,6 +10,7 @@
 #include "engine/scene/SceneObject.hpp"
 #include "framework/parts/AdsPart.hpp"
 #include "game/Game.hpp"
+#include "game/lobby/DataComponent.hpp"
 #include "game/round/CentralControlComponent.hpp"
 #include "game/round/Formula.hpp"
 #include "game/screens/LobbyComponent.hpp"
@@ -257,6 +258,69 @@ TEST_F(LobbyTest, CollectingOnePanelLeavesTheOtherAndTheBackdropOpen) {
     EXPECT_EQ(Record().Coin, 1080);
     EXPECT_FALSE(Backdrop()->ActiveSelf());
     EXPECT_TRUE(Masked());
+}
+
+// The result and offline panels pay with either button, so Escape presses neither there, and it
+// does not pause the game behind them; the new car's panel closes as its Close does.
+TEST_F(LobbyTest, EscapeOverAPanelThatPaysNeitherPausesNorCollectsAndClosesTheNewCar) {
+    const std::int32_t newCar = Skarden::Game::Data()->CarDataList.back().Id;
+    const struct {
+        const char* name;
+        std::function<void()> show;
+        Engine::SceneObject* panel;
+        bool closes;
+    } cases[] = {
+        {"result", [&] { lobby->ShowResultPanel(100, false); }, lobby->ResultDialog.Get(), false},
+        {"offline reward", [&] { lobby->ShowOfflineEarnPanel(40); }, lobby->OfflineEarnDialog.Get(),
+         false},
+        {"new car", [&] { lobby->ShowUnlockCarPanel(newCar); }, lobby->NewCarPanel.Get(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.show();
+        Frame();
+        ASSERT_TRUE(c.panel->ActiveInHierarchy());
+        const std::int64_t coins = Record().Coin;
+        Press(Engine::Key::Escape);
+        EXPECT_FALSE(Skarden::Game::PlayerPaused());
+        EXPECT_EQ(Scene().GetTime().TimeScale(), 1.0f);
+        EXPECT_EQ(Record().Coin, coins);
+        EXPECT_EQ(c.panel->ActiveInHierarchy(), !c.closes);
+        if (c.panel->ActiveInHierarchy()) {
+            Click(c.panel->Find("Receive"));
+        }
+        EXPECT_FALSE(Backdrop()->ActiveSelf());
+    }
+}
+
+// The player's pause covers the whole game: the lobby's buttons take no clicks until it ends,
+// so nothing (the garage's camera move, say) starts and stands half done behind it.
+TEST_F(LobbyTest, WhileThePlayerPausesTheLobbysButtonsTakeNoClicks) {
+    Engine::SceneObject* buttons = Scene().FindObject("Lobby")->Find("UIAdapter/Main/Function");
+    const struct {
+        const char* button;
+        std::function<bool()> opened;
+    } cases[] = {
+        {"Setting", [&] { return lobby->SettingDialog->ActiveInHierarchy(); }},
+        {"Garage", [&] { return lobby->ScreenOpen(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        Press(Engine::Key::Escape);
+        ASSERT_TRUE(Skarden::Game::PlayerPaused());
+        Click(buttons->Find(c.button));
+        Wait(1.0f);
+        EXPECT_FALSE(c.opened());
+        Press(Engine::Key::Escape);
+        ASSERT_FALSE(Skarden::Game::PlayerPaused());
+        Wait(0.5f);
+        EXPECT_FALSE(c.opened()) << "the click in the pause came through late";
+        Click(buttons->Find(c.button));
+        ASSERT_TRUE(RunUntil(c.opened, 5.0f)) << "a click after the pause works";
+        Press(Engine::Key::Escape);
+        ASSERT_TRUE(RunUntil([&] { return !c.opened(); }, 5.0f));
+        Wait(1.0f);
+    }
 }
 
 TEST_F(LobbyTest, ARecordStampedAnHourAgoOpensTheOfflinePanelAtTheStart) {
