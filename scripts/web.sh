@@ -141,10 +141,12 @@ test_page() {
   python3 "$here/tests/web/web_test.py"
 }
 
+# One step a statement: bash does not stop a function at a failed command when the function
+# itself is called on the left of an &&, so a failed build would go on to test an old page.
 case "$command" in
-  all) setup && build_deps && build_game && serve ;;
-  build) setup && build_deps && build_game ;;
+  all) setup; build_deps; build_game; serve ;;
+  build) setup; build_deps; build_game ;;
   serve) serve ;;
-  test) setup && build_deps && build_game && test_page ;;
+  test) setup; build_deps; build_game; test_page ;;
   *) echo "usage: bash scripts/web.sh [build|serve|test]" >&2; exit 2 ;;
 esac
