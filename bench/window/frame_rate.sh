@@ -54,7 +54,7 @@ for ((i = 1; i <= runs; i++)); do
         --data-dir "$work/data" || true)
     round+=("$(mean_fps <<<"$out")")
     first+=("$(first_frame <<<"$out")")
-    out=$(software "$game" --content "$work/content" --scene Scenes/Empty --frames 1500 --fps \
+    out=$(software "$game" --content "$work/content" --scene Scenes/Empty --frames 4000 --fps \
         --frame-rate 1000 --data-dir "$work/data" || true)
     empty+=("$(mean_fps <<<"$out")")
     out=$(software timeout 12 glxgears -geometry 1280x720 || true)
