@@ -54,7 +54,10 @@ nlohmann::json SeenPart(const nlohmann::json& node) {
 }  // namespace
 
 void GhostCar::Animate(Engine::Scene& scene) {
-    const CentralControlComponent* central = Game::CentralControl();
+    // A scene without the hub (a test scene, the empty frame of the window's benchmark) asks
+    // it nothing: an empty slot logs an error at every read.
+    const CentralControlComponent* central =
+        Game::CentralControlSlot().Filled() ? Game::CentralControl() : nullptr;
     const bool inRound = central != nullptr && central->InRound();
     if (inRound && !m_InRound) {
         RoundStarted(scene);
