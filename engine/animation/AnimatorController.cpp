@@ -239,29 +239,24 @@ std::shared_ptr<const AnimatorController> AnimatorController::Parse(const nlohma
 
 std::shared_ptr<const AnimatorController> AnimatorController::Load(std::string_view path) {
     static std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> cache;
-    // Also by the path asked for (with the content root, so a test's other content folder is
-    // not served this one), which is found without the heap: every animator of a pooled
+    // Also by the path asked for, which is found without the heap: every animator of a pooled
     // object loads its controller when it first plays.
     static std::map<std::string, std::shared_ptr<const AnimatorController>, std::less<>> asked;
-    thread_local std::string key;
-    key.assign(Assets::ContentRoot().native());
-    key += '\n';
-    key.append(path);
-    if (auto found = asked.find(key); found != asked.end()) {
+    if (auto found = asked.find(Assets::CacheKey(path)); found != asked.end()) {
         return found->second;
     }
     auto file = Assets::Resolve(path);
     std::string error = "no such resource";
     if (file) {
         if (auto found = cache.find(file->string()); found != cache.end()) {
-            asked.emplace(key, found->second);
+            asked.emplace(Assets::CacheKey(path), found->second);
             return found->second;
         }
         nlohmann::json json;
         if (ReadJsonFile(*file, json, error)) {
             if (auto controller = Parse(json, std::string(path), error)) {
                 cache.emplace(file->string(), controller);
-                asked.emplace(key, controller);
+                asked.emplace(Assets::CacheKey(path), controller);
                 return controller;
             }
         }

@@ -64,6 +64,14 @@ const std::filesystem::path& Assets::ContentRoot() {
     return state.root;
 }
 
+const std::string& Assets::CacheKey(std::string_view path) {
+    thread_local std::string key;
+    key.assign(ContentRoot().native());
+    key += '\n';
+    key.append(path);
+    return key;
+}
+
 namespace {
 
 std::optional<std::filesystem::path> FindUnder(const std::filesystem::path& root,

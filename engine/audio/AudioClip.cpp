@@ -188,16 +188,11 @@ std::shared_ptr<const AudioClip> AudioClip::ParseWav(std::span<const unsigned ch
 }
 
 std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view resourcePath) {
-    // A clip read well is kept by its path (with the content root, so a test's other content
-    // folder is not served this one): a car made at every round's end names its sounds, and
+    // A clip read well is kept by its path: a car made at every round's end names its sounds, and
     // reading them again would read and parse their files each time. A missing or broken one
     // is looked for again, and reported again.
     static std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> cache;
-    thread_local std::string key;
-    key.assign(Assets::ContentRoot().native());
-    key += '\n';
-    key.append(resourcePath);
-    if (auto found = cache.find(key); found != cache.end()) {
+    if (auto found = cache.find(Assets::CacheKey(resourcePath)); found != cache.end()) {
         return found->second;
     }
     std::string name(resourcePath);
@@ -210,7 +205,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(std::string_view resourcePath) 
     std::string where = file ? file->string() : name;
     std::shared_ptr<const AudioClip> clip = ParseOrEmpty(*bytes, std::move(name), where);
     if (!clip->Empty()) {
-        cache.emplace(key, clip);
+        cache.emplace(Assets::CacheKey(resourcePath), clip);
     }
     return clip;
 }

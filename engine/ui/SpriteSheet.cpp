@@ -120,19 +120,12 @@ std::shared_ptr<SpriteSheet> SpriteSheet::Load(std::string_view path, std::strin
 
 std::shared_ptr<const SpriteSheet> SpriteSheet::Find(std::string_view path,
                                                      std::string_view askedFor) {
-    // Keyed with the content root, so a test's other content folder is not served this one.
     static std::map<std::string, std::shared_ptr<SpriteSheet>, std::less<>> cache;
-    // The key is put together in storage kept from the last call: asking again for a sheet
-    // in the cache takes no heap.
-    thread_local std::string key;
-    key.assign(Assets::ContentRoot().native());
-    key += '\n';
-    key.append(path);
-    if (auto found = cache.find(key); found != cache.end()) {
+    if (auto found = cache.find(Assets::CacheKey(path)); found != cache.end()) {
         return found->second;
     }
     std::shared_ptr<SpriteSheet> sheet = Load(path, askedFor);
-    cache.emplace(key, sheet);
+    cache.emplace(Assets::CacheKey(path), sheet);
     return sheet;
 }
 
