@@ -148,8 +148,21 @@ Reply UploadData(Store& store, ReplayVerifier* verifier, const FormReader& reade
             throw RequestError(422, reason);
         }
     }
-    store.SubmitBest(id, name, best);
-    return {};
+    Reply reply;
+    reply.after = [&store, id, name, best](WriteDone done) {
+        store.SubmitBestThen(id, name, best, std::move(done));
+    };
+    return reply;
+}
+
+// The same on an event thread: checking the upload costs microseconds and its write waits for
+// nobody. A replay to verify takes a worker.
+std::optional<Reply> QuickUploadData(Store& store, ReplayVerifier* verifier,
+                                     const FormReader& reader) {
+    if (verifier != nullptr) {
+        return std::nullopt;
+    }
+    return UploadData(store, nullptr, reader);
 }
 
 // The ranking's answer as most askers get it (every id hashed), kept with the entries it was
@@ -279,7 +292,8 @@ std::vector<Route> GameRoutes(Store& store, const IdHasher& hasher, ReplayVerifi
         {"POST", "/logOut",
          [s](const FormReader& reader) { return Session(*s, reader, SessionEvent::LogOut); }},
         {"POST", "/uploadData",
-         [s, verifier](const FormReader& reader) { return UploadData(*s, verifier, reader); }},
+         [s, verifier](const FormReader& reader) { return UploadData(*s, verifier, reader); },
+         [s, verifier](const FormReader& reader) { return QuickUploadData(*s, verifier, reader); }},
         {"POST", "/getRankInfo",
          [s, h, answer](const FormReader& reader) { return GetRankInfo(*s, *h, *answer, reader); },
          [s, h, answer](const FormReader& reader) {

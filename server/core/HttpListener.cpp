@@ -284,6 +284,11 @@ class HttpListener::Impl {
         }
         ::close(m_ListenFd);
         m_ListenFd = -1;
+        {
+            // Their answers go to the loops, or their requests to the workers.
+            std::unique_lock lock(m_WriteMutex);
+            m_WritesEnded.wait(lock, [&] { return m_Writing == 0; });
+        }
         CloseJobs();
         for (const std::unique_ptr<EventLoop>& loop : m_Loops) {
             loop->Finish();
@@ -311,6 +316,7 @@ class HttpListener::Impl {
         std::uint64_t id = 0;
         std::string answer;
         bool close = false;
+        PendingWrite after = nullptr;  // a quick answer's write, to run before it goes out
     };
 
     // A connection accepted by one loop for another to hold.
@@ -337,6 +343,9 @@ class HttpListener::Impl {
         }
         Done done{0, stream.TakeAnswer(), close || closed || !answered};
         done.close = done.close || done.answer.empty() || AnswerCloses(done.answer);
+        if (quickScope) {
+            done.after = quickScope->TakeWrite();
+        }
         return done;
     }
 
@@ -429,6 +438,40 @@ class HttpListener::Impl {
                          : ntohs(reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
         }
         return fd;
+    }
+
+    // Runs a quick answer's write: the answer goes to the connection's loop once the write
+    // ran, without a thread waiting for it; a failed write sends the request to a worker,
+    // whose endpoint runs it again and answers what comes of it.
+    void StartWrite(Job job, Done done) {
+        struct Held {
+            Job job;
+            Done done;
+        };
+        const PendingWrite write = std::move(done.after);
+        done.id = job.id;
+        auto held = std::make_shared<Held>(Held{std::move(job), std::move(done)});
+        {
+            std::lock_guard lock(m_WriteMutex);
+            ++m_Writing;
+        }
+        const auto ended = [this, held](std::exception_ptr failure) {
+            if (failure) {
+                Queue(std::move(held->job));
+            } else {
+                EventLoop* loop = held->job.loop;
+                loop->Finished(std::move(held->done));
+            }
+            std::lock_guard lock(m_WriteMutex);
+            if (--m_Writing == 0) {
+                m_WritesEnded.notify_all();
+            }
+        };
+        try {
+            write(ended);
+        } catch (...) {
+            ended(std::current_exception());  // not started: the worker tries it
+        }
     }
 
     // ---- workers ----
@@ -524,22 +567,31 @@ class HttpListener::Impl {
             m_Connections.clear();
         }
 
-        // From a worker: the answer to a request of this loop's connection.
+        // From a worker or a store's thread: the answer to a request of this loop's
+        // connection.
         void Finished(Done done) {
+            bool first = false;
             {
                 std::lock_guard lock(m_DoneMutex);
+                first = m_Done.empty();
                 m_Done.push_back(std::move(done));
             }
-            Wake();
+            if (first) {
+                Wake();  // otherwise the loop is woken already and takes this one too
+            }
         }
 
         // From the accepting loop: a connection this loop holds from now on.
         void Arrive(Arrival arrival) {
+            bool first = false;
             {
                 std::lock_guard lock(m_ArrivalMutex);
+                first = m_Arrivals.empty();
                 m_Arrivals.push_back(std::move(arrival));
             }
-            Wake();
+            if (first) {
+                Wake();
+            }
         }
 
       private:
@@ -796,16 +848,16 @@ class HttpListener::Impl {
             const bool close = framing.closeAfter || connection.peerDone ||
                                connection.served + 1 >= limits.keepAliveRequests;
             connection.continueSent = false;
-            if (!framing.expectContinue &&
-                m_Owner.AnswersQuickly(std::string_view(connection.input).substr(0, total))) {
+            const std::string_view request = std::string_view(connection.input).substr(0, total);
+            std::optional<Done> quick;
+            if (!framing.expectContinue && m_Owner.AnswersQuickly(request)) {
                 // Answered here when its route can without waiting: no hand-over to a worker
                 // and back.
-                std::optional<Done> done =
-                    m_Owner.Process(std::string_view(connection.input).substr(0, total), close,
-                                    connection.fd, connection.address, connection.port, true);
-                if (done) {
+                quick = m_Owner.Process(request, close, connection.fd, connection.address,
+                                        connection.port, true);
+                if (quick && !quick->after) {
                     connection.input.erase(0, total);
-                    return Respond(id, connection, std::move(*done));
+                    return Respond(id, connection, std::move(*quick));
                 }
             }
             Job job;
@@ -822,9 +874,13 @@ class HttpListener::Impl {
             job.address = connection.address;
             job.port = connection.port;
             connection.state = State::Working;
-            // Out of the poll set while a worker has it: nothing is read meanwhile.
+            // Out of the poll set while a worker or a write has it: nothing is read meanwhile.
             WatchFor(id, connection, 0);
-            m_Owner.Queue(std::move(job));
+            if (quick) {
+                m_Owner.StartWrite(std::move(job), std::move(*quick));
+            } else {
+                m_Owner.Queue(std::move(job));
+            }
             return false;
         }
 
@@ -973,6 +1029,11 @@ class HttpListener::Impl {
     std::mutex m_AddressMutex;
     std::unordered_map<std::string, std::size_t> m_PerAddress;
     std::size_t m_Open = 0;  // connections held by all loops
+
+    // Quick answers' writes under way.
+    std::mutex m_WriteMutex;
+    std::condition_variable m_WritesEnded;
+    std::size_t m_Writing = 0;
 
     std::mutex m_JobMutex;
     std::condition_variable m_JobReady;

@@ -37,9 +37,10 @@ struct HttpLimits {
 // One HTTP server on one address. A few event threads hold the connections (each its share)
 // and read requests without blocking, each under its deadlines; a request that has fully
 // arrived takes a worker thread, which parses and answers it with the routes, unless its route
-// answers it at once without waiting (a quick endpoint), which the event thread then does
-// itself. So idle and slow clients cost memory, not threads. A connection over a limit is
-// refused at once and logged.
+// answers it without waiting (a quick endpoint), which the event thread then does itself: at
+// once, or, when the answer stands for a write, once the store's thread says the write ran.
+// So idle and slow clients cost memory, not threads, and no thread waits on a quick write. A
+// connection over a limit is refused at once and logged.
 class HttpListener {
   public:
     // name is the listener's name in log lines ("game server").

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <future>
 #include <memory>
 #include <string_view>
 #include <utility>
@@ -38,19 +37,35 @@ class RedisStore::Connection {
     Connection(redisContext* context, std::string where)
         : m_Context(context), m_Where(std::move(where)) {}
 
-    // Queues the commands on the connection without waiting for anything.
-    void Append(const std::vector<Arguments>& commands) {
+    // The commands in Redis' wire form, as hiredis writes an argument vector.
+    static std::string Format(const std::vector<Arguments>& commands) {
+        std::string formatted;
+        std::vector<const char*> values;
+        std::vector<std::size_t> lengths;
         for (const Arguments& command : commands) {
-            std::vector<const char*> values;
-            std::vector<std::size_t> lengths;
+            values.clear();
+            lengths.clear();
             for (std::string_view argument : command) {
                 values.push_back(argument.data());
                 lengths.push_back(argument.size());
             }
-            if (redisAppendCommandArgv(m_Context, static_cast<int>(values.size()), values.data(),
-                                       lengths.data()) != REDIS_OK) {
-                Lost();
+            char* text = nullptr;
+            const int length = redisFormatCommandArgv(&text, static_cast<int>(values.size()),
+                                                      values.data(), lengths.data());
+            if (length < 0) {
+                throw StoreError("redis store: cannot format a command");
             }
+            formatted.append(text, static_cast<std::size_t>(length));
+            redisFreeCommand(text);
+        }
+        return formatted;
+    }
+
+    // Queues formatted commands on the connection without waiting for anything.
+    void Append(const std::string& formatted) {
+        if (redisAppendFormattedCommand(m_Context, formatted.data(), formatted.size()) !=
+            REDIS_OK) {
+            Lost();
         }
     }
 
@@ -79,7 +94,7 @@ class RedisStore::Connection {
 
     // Sends the commands in one round trip and returns their replies in order.
     std::vector<Reply> Pipeline(const std::vector<Arguments>& commands) {
-        Append(commands);
+        Append(Format(commands));
         std::vector<Reply> replies = Replies(commands.size());
         Check(replies);
         return replies;
@@ -128,10 +143,11 @@ class RedisStore::Connection {
     std::string m_Where;
 };
 
-// One write waiting for the writer thread: its transaction's commands and its outcome.
+// One write waiting for the writer thread: its transaction, formatted, and whom to tell.
 struct RedisStore::Write {
-    std::vector<Arguments> commands;
-    std::promise<void> done;
+    std::string commands;
+    std::size_t replies = 0;
+    WriteDone done;
 };
 
 RedisStore::RedisStore(std::string host, int port) : m_Host(std::move(host)), m_Port(port) {
@@ -158,20 +174,23 @@ RedisStore::~RedisStore() {
     }
 }
 
-void RedisStore::Transact(std::vector<Arguments> commands) {
-    Write write{Connection::AsTransaction(std::move(commands)), {}};
-    std::future<void> done = write.done.get_future();
+void RedisStore::Transact(const std::vector<Arguments>& commands, WriteDone done) {
+    Write write{Connection::Format(Connection::AsTransaction(commands)), commands.size() + 2,
+                std::move(done)};
+    bool wasIdle = false;
     {
         std::lock_guard lock(m_WriteMutex);
-        m_Pending.push_back(&write);
+        wasIdle = m_Pending.empty();
+        m_Pending.push_back(std::move(write));
     }
-    m_WriteReady.notify_one();
-    done.get();
+    if (wasIdle) {
+        m_WriteReady.notify_one();  // otherwise the writer is told already
+    }
 }
 
 void RedisStore::WriteLoop() {
     redisContext* context = nullptr;
-    std::vector<Write*> batch;
+    std::vector<Write> batch;
     for (;;) {
         {
             std::unique_lock lock(m_WriteMutex);
@@ -190,12 +209,11 @@ void RedisStore::WriteLoop() {
                     context = Connect();
                 }
                 Connection connection(context, "redis store " + Describe());
-                for (const Write* write : batch) {
-                    connection.Append(write->commands);
+                for (const Write& write : batch) {
+                    connection.Append(write.commands);
                 }
                 for (std::size_t i = 0; i < batch.size(); ++i) {
-                    const std::vector<Reply> replies =
-                        connection.Replies(batch[i]->commands.size());
+                    const std::vector<Reply> replies = connection.Replies(batch[i].replies);
                     try {
                         connection.CheckTransaction(replies);
                     } catch (const StoreError&) {
@@ -213,11 +231,7 @@ void RedisStore::WriteLoop() {
             }
         }
         for (std::size_t i = 0; i < batch.size(); ++i) {
-            if (failures[i]) {
-                batch[i]->done.set_exception(failures[i]);
-            } else {
-                batch[i]->done.set_value();
-            }
+            batch[i].done(failures[i]);
         }
         batch.clear();
     }
@@ -273,10 +287,11 @@ auto RedisStore::Run(Operation operation) {
     }
 }
 
-void RedisStore::SubmitBest(const std::string& id, const std::string& name, std::int64_t distance) {
+void RedisStore::SubmitBestThen(const std::string& id, const std::string& name,
+                                std::int64_t distance, WriteDone done) {
     const std::string score = std::to_string(distance);
     // GT: an existing member's score only grows; a new member is added.
-    Transact({{"ZADD", RankKey, "GT", score, id}, {"HSETNX", NameKey, id, name}});
+    Transact({{"ZADD", RankKey, "GT", score, id}, {"HSETNX", NameKey, id, name}}, std::move(done));
 }
 
 bool RedisStore::Rename(const std::string& id, const std::string& name) {
@@ -339,7 +354,10 @@ void RedisStore::RecordSession(const std::string& id, const std::string& platfor
                                SessionEvent event, std::int64_t time) {
     const std::string seconds = std::to_string(time);
     const char* timeKey = event == SessionEvent::LogIn ? LastLogInKey : LastLogOutKey;
-    Transact({{"HSET", PlatformKey, id, platform}, {"HSET", timeKey, id, seconds}});
+    AwaitWrite([&](WriteDone done) {
+        Transact({{"HSET", PlatformKey, id, platform}, {"HSET", timeKey, id, seconds}},
+                 std::move(done));
+    });
 }
 
 std::string RedisStore::Describe() const {

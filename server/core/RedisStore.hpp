@@ -17,7 +17,8 @@ namespace SkardenServer {
 // Every command goes out in hiredis' argument-vector form, so no client text is ever parsed as
 // part of a command. Connections are pooled; a connection that broke is replaced once per call.
 // Writes go to one writer thread, which sends the writes that arrived together in one pipeline
-// (each its own transaction) and answers each once Redis has run it: one round trip for a batch.
+// (each its own transaction, put in Redis' wire form by the thread that asked for it) and tells
+// each once Redis has run it: one round trip for a batch, and no thread waits on a write.
 //
 // Keys (version 1):
 //   "skarden:rank:distance"  sorted set, member = player id, score = best distance
@@ -39,7 +40,8 @@ class RedisStore final : public Store {
     RedisStore(const RedisStore&) = delete;
     RedisStore& operator=(const RedisStore&) = delete;
 
-    void SubmitBest(const std::string& id, const std::string& name, std::int64_t distance) override;
+    void SubmitBestThen(const std::string& id, const std::string& name, std::int64_t distance,
+                        WriteDone done) override;
     bool Rename(const std::string& id, const std::string& name) override;
     std::vector<RankEntry> Top(std::size_t count) override;
     std::optional<PlayerRecord> Find(const std::string& id) override;
@@ -55,9 +57,9 @@ class RedisStore final : public Store {
     template <typename Operation>
     auto Run(Operation operation);
     redisContext* Connect();
-    // Queues the commands as one transaction for the writer and waits until Redis ran it;
-    // throws StoreError.
-    void Transact(std::vector<std::vector<std::string_view>> commands);
+    // Queues the commands as one transaction for the writer, which tells done once Redis ran
+    // it.
+    void Transact(const std::vector<std::vector<std::string_view>>& commands, WriteDone done);
     void WriteLoop();
 
     std::string m_Host;
@@ -67,7 +69,7 @@ class RedisStore final : public Store {
 
     std::mutex m_WriteMutex;
     std::condition_variable m_WriteReady;
-    std::vector<Write*> m_Pending;
+    std::vector<Write> m_Pending;
     bool m_Stopping = false;
     std::thread m_WriteThread;
 };

@@ -15,8 +15,10 @@ namespace SkardenServer {
 namespace {
 
 thread_local const std::string* t_Client = nullptr;
-// Set while the thread gives quick answers only: where it marks a request deferred.
+// Set while the thread gives quick answers only: where it marks a request deferred and where
+// it leaves the write a quick answer waits for.
 thread_local bool* t_Deferred = nullptr;
+thread_local PendingWrite* t_Write = nullptr;
 
 // Reasons for the failures the library detects before any route runs.
 std::string LibraryReason(int status) {
@@ -77,6 +79,11 @@ struct Mounted {
                 }
             }
             Reply reply = quick ? std::move(*quick) : route.endpoint(form);
+            if (reply.after && t_Write != nullptr) {
+                *t_Write = std::move(reply.after);
+            } else if (reply.after) {
+                AwaitWrite(reply.after);
+            }
             response.status = 200;
             for (const auto& [name, value] : reply.headers) {
                 response.set_header(name.c_str(), value);
@@ -106,10 +113,12 @@ ClientScope::~ClientScope() {
 
 QuickScope::QuickScope() {
     t_Deferred = &m_Deferred;
+    t_Write = &m_Write;
 }
 
 QuickScope::~QuickScope() {
     t_Deferred = nullptr;
+    t_Write = nullptr;
 }
 
 void MountRoutes(httplib::Server& server, const std::string& serverName, std::vector<Route> routes,

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/core/Form.hpp"
+#include "server/core/Store.hpp"
 
 namespace httplib {
 class Server;
@@ -20,6 +21,10 @@ struct Reply {
     std::string body = "OK";
     std::string contentType = "text/plain; charset=utf-8";
     std::vector<std::pair<std::string, std::string>> headers;
+    // Optional: the write the answer stands for. The answer goes out only once it ran; when it
+    // failed the request is answered as the store's failure. An endpoint's thread waits for
+    // it; a quick endpoint's write is left to the listener (see QuickScope), so no thread does.
+    PendingWrite after = nullptr;
 };
 
 // One path of a server. The endpoint reads its form (or ignores it, for GET) and answers, or
@@ -35,7 +40,10 @@ struct Route {
 };
 
 // While it lives, requests the calling thread answers run only routes' quick endpoints; a
-// request that needs a full endpoint is left unanswered and marked deferred.
+// request that needs a full endpoint is left unanswered and marked deferred. A quick answer's
+// write is not run but kept here: whoever holds the scope runs it and sends the answer only once
+// it ran, or, when it failed, has the route's endpoint answer the request (writes are
+// idempotent, so running one twice is safe).
 class QuickScope {
   public:
     QuickScope();
@@ -44,9 +52,12 @@ class QuickScope {
     QuickScope& operator=(const QuickScope&) = delete;
 
     bool Deferred() const { return m_Deferred; }
+    // The write the answer waits for; nullptr when it may go out at once.
+    PendingWrite TakeWrite() { return std::move(m_Write); }
 
   private:
     bool m_Deferred = false;
+    PendingWrite m_Write;
 };
 
 // Names the client whose request the calling thread is answering, while it lives: failures the

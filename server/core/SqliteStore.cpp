@@ -230,15 +230,16 @@ SqliteStore::~SqliteStore() {
     ::close(m_JournalFd);
 }
 
-void SqliteStore::Submit(std::function<bool(Connection&)> run) {
-    std::future<void> committed;
+void SqliteStore::Submit(std::function<bool(Connection&)> run, WriteDone done) {
+    bool wasIdle = false;
     {
         std::lock_guard lock(m_WriteMutex);
-        m_Pending.push_back({std::move(run), {}, nullptr});
-        committed = m_Pending.back().committed.get_future();
+        wasIdle = m_Pending.empty();
+        m_Pending.push_back({std::move(run), std::move(done), nullptr});
     }
-    m_WriteReady.notify_one();
-    committed.get();
+    if (wasIdle) {
+        m_WriteReady.notify_one();  // otherwise the writer is told already
+    }
 }
 
 void SqliteStore::WriteLoop() {
@@ -278,7 +279,7 @@ void SqliteStore::WriteLoop() {
         }
         if (commitFailure) {
             for (Write& write : batch) {
-                write.committed.set_exception(commitFailure);
+                write.done(commitFailure);
             }
             batch.clear();
             continue;
@@ -318,11 +319,7 @@ void SqliteStore::FlushLoop() {
                 m_Writer->where + ": cannot flush its journal: " + std::strerror(errno)));
         }
         for (Write& write : flushing) {
-            if (std::exception_ptr failure = flushFailure ? flushFailure : write.failure) {
-                write.committed.set_exception(failure);
-            } else {
-                write.committed.set_value();
-            }
+            write.done(flushFailure ? flushFailure : write.failure);
         }
         flushing.clear();
     }
@@ -355,25 +352,32 @@ SqliteStore::Lease SqliteStore::Borrow() {
     return Lease(*this, std::move(connection));
 }
 
-void SqliteStore::SubmitBest(const std::string& id, const std::string& name,
-                             std::int64_t distance) {
-    Submit([&](Connection& connection) {
-        Bound(connection, connection.submitBest)
-            .Text(1, id)
-            .Text(2, name)
-            .Integer(3, distance)
-            .Step();
-        return MayChangeTop(id, distance);
-    });
+void SqliteStore::SubmitBestThen(const std::string& id, const std::string& name,
+                                 std::int64_t distance, WriteDone done) {
+    Submit(
+        [this, id, name, distance](Connection& connection) {
+            Bound(connection, connection.submitBest)
+                .Text(1, id)
+                .Text(2, name)
+                .Integer(3, distance)
+                .Step();
+            return MayChangeTop(id, distance);
+        },
+        std::move(done));
 }
 
 bool SqliteStore::Rename(const std::string& id, const std::string& name) {
     bool renamed = false;
-    Submit([&](Connection& connection) {
-        Bound(connection, connection.rename).Text(1, id).Text(2, name).Step();
-        renamed = sqlite3_changes(connection.db) > 0;
-        // No distance can be below every distance: this asks whether the player is cached.
-        return renamed && MayChangeTop(id, std::numeric_limits<std::int64_t>::min());
+    AwaitWrite([&](WriteDone done) {
+        Submit(
+            [&](Connection& connection) {
+                Bound(connection, connection.rename).Text(1, id).Text(2, name).Step();
+                renamed = sqlite3_changes(connection.db) > 0;
+                // No distance can be below every distance: this asks whether the player is
+                // cached.
+                return renamed && MayChangeTop(id, std::numeric_limits<std::int64_t>::min());
+            },
+            std::move(done));
     });
     return renamed;
 }
@@ -422,11 +426,15 @@ std::optional<PlayerRecord> SqliteStore::Find(const std::string& id) {
 
 void SqliteStore::RecordSession(const std::string& id, const std::string& platform,
                                 SessionEvent event, std::int64_t time) {
-    Submit([&](Connection& connection) {
-        sqlite3_stmt* statement =
-            event == SessionEvent::LogIn ? connection.logIn : connection.logOut;
-        Bound(connection, statement).Text(1, id).Text(2, platform).Integer(3, time).Step();
-        return false;
+    AwaitWrite([&](WriteDone done) {
+        Submit(
+            [&](Connection& connection) {
+                sqlite3_stmt* statement =
+                    event == SessionEvent::LogIn ? connection.logIn : connection.logOut;
+                Bound(connection, statement).Text(1, id).Text(2, platform).Integer(3, time).Step();
+                return false;
+            },
+            std::move(done));
     });
 }
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -18,8 +17,9 @@ namespace SkardenServer {
 // Every statement is prepared once per connection and bound; reading connections are pooled,
 // one per thread at a time. Every write goes to one writer thread, which runs the writes that
 // arrived together in one transaction (group commit). A flush thread then flushes the journal
-// to the disk and only after that answers the batch's writes, so a request answered 200 is on
-// disk, many of them share one flush, and the next batch runs while the last one is flushed.
+// to the disk and only after that tells the batch's writes they ran, so a request answered 200
+// is on disk, many of them share one flush, and the next batch runs while the last one is
+// flushed.
 //
 // The top of the ranking is kept in memory between writes: a write drops it only when it can
 // change it (a distance not below the cached last entry, a rename of a cached player).
@@ -38,7 +38,8 @@ class SqliteStore final : public Store {
     SqliteStore(const SqliteStore&) = delete;
     SqliteStore& operator=(const SqliteStore&) = delete;
 
-    void SubmitBest(const std::string& id, const std::string& name, std::int64_t distance) override;
+    void SubmitBestThen(const std::string& id, const std::string& name, std::int64_t distance,
+                        WriteDone done) override;
     bool Rename(const std::string& id, const std::string& name) override;
     std::vector<RankEntry> Top(std::size_t count) override;
     std::shared_ptr<const std::vector<RankEntry>> CachedTop(std::size_t count) override;
@@ -57,11 +58,11 @@ class SqliteStore final : public Store {
     // and says whether it may change the top of the ranking.
     struct Write {
         std::function<bool(Connection&)> run;
-        std::promise<void> committed;
+        WriteDone done;              // told once its batch is flushed, or failed
         std::exception_ptr failure;  // its own, set once its batch is committed
     };
-    // Queues the write and waits until its transaction is committed; rethrows its failure.
-    void Submit(std::function<bool(Connection&)> run);
+    // Queues the write for the writer; done is told once its transaction is on the disk.
+    void Submit(std::function<bool(Connection&)> run, WriteDone done);
     void WriteLoop();
     // Flushes the journal for the committed writes, then answers them.
     void FlushLoop();

@@ -1,12 +1,30 @@
 #include "server/core/Store.hpp"
 
 #include <charconv>
+#include <future>
 #include <string_view>
 
 #include "server/core/RedisStore.hpp"
 #include "server/core/SqliteStore.hpp"
 
 namespace SkardenServer {
+
+void AwaitWrite(const PendingWrite& write) {
+    std::promise<void> ran;
+    std::future<void> outcome = ran.get_future();
+    write([&ran](std::exception_ptr failure) {
+        if (failure) {
+            ran.set_exception(failure);
+        } else {
+            ran.set_value();
+        }
+    });
+    outcome.get();
+}
+
+void Store::SubmitBest(const std::string& id, const std::string& name, std::int64_t distance) {
+    AwaitWrite([&](WriteDone done) { SubmitBestThen(id, name, distance, std::move(done)); });
+}
 
 std::unique_ptr<Store> OpenStore(const std::string& location) {
     constexpr std::string_view SqlitePrefix = "sqlite:";

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -34,6 +36,16 @@ struct PlayerRecord {
 
 enum class SessionEvent { LogIn, LogOut };
 
+// Told once how a write ended: nullptr when it ran (and is as durable as the store makes it),
+// else its failure (a StoreError). It is called on one of the store's own threads, which it
+// must not hold up.
+using WriteDone = std::function<void(std::exception_ptr failure)>;
+// A write not started yet: it starts when called and tells done how it ended.
+using PendingWrite = std::function<void(WriteDone done)>;
+
+// Starts the write and waits until it ran; rethrows its failure.
+void AwaitWrite(const PendingWrite& write);
+
 // Where players, names and best distances live. Both implementations keep the same contract,
 // so request handling holds the rules and the store only keeps data:
 // - the ranking orders by best distance, highest first, and equal distances by player id in
@@ -46,9 +58,12 @@ class Store {
     virtual ~Store() = default;
 
     // Keep the greater of the stored and the given distance; a player the store does not know
-    // yet, or knows without a name, takes the given name.
-    virtual void SubmitBest(const std::string& id, const std::string& name,
-                            std::int64_t distance) = 0;
+    // yet, or knows without a name, takes the given name. Returns at once; done tells when the
+    // write has run (the store keeps its own copy of the values).
+    virtual void SubmitBestThen(const std::string& id, const std::string& name,
+                                std::int64_t distance, WriteDone done) = 0;
+    // The same, waiting for the write.
+    void SubmitBest(const std::string& id, const std::string& name, std::int64_t distance);
     // Set a known player's name; false, changing nothing, when the store does not know the id.
     virtual bool Rename(const std::string& id, const std::string& name) = 0;
     // The first count players of the ranking, from rank 1.

@@ -150,8 +150,9 @@ TEST_F(ConnectionTest, AConnectionCarriesManyRequestsUpToItsLimit) {
 }
 
 TEST_F(ConnectionTest, PipelinedRequestsAreAnsweredInOrderWhicheverThreadAnswersThem) {
-    // Rankings from memory are answered by the event threads, uploads by the workers: the
-    // answers still come in the requests' order, and a ranking sees the upload before it.
+    // Rankings from memory are answered by the event threads, uploads once the store's own
+    // thread has run them: the answers still come in the requests' order, and a ranking sees
+    // the upload before it.
     SkardenServer::HttpLimits limits;
     limits.keepAliveRequests = 5;
     Start(limits);

@@ -2,6 +2,7 @@
 #include <hiredis/hiredis.h>
 
 #include <algorithm>
+#include <atomic>
 #include <random>
 #include <string>
 #include <thread>
@@ -202,6 +203,54 @@ TEST_P(RankingTest, ARestartedServerLosesNothing) {
     // Writes keep working on the new server.
     ASSERT_EQ(Upload("ANDROID-r1", "Renamed", 1000), 200);
     EXPECT_EQ(Strings(Ranking()["Score"]), (std::vector<std::string>{"1000", "900"}));
+}
+
+TEST_P(RankingTest, EveryUploadAnsweredWhileTheServerStopsIsKept) {
+    // Uploads keep arriving while the server stops: each one answered OK has been stored, and
+    // the stop waits for the writes under way before it lets go of anything they answer to.
+    constexpr int Clients = 4;
+    constexpr int PerClient = 2000;
+    std::atomic<int> answered{0};
+    std::vector<std::vector<int>> kept(Clients);
+    std::vector<std::thread> clients;
+    const int port = m_Host->GamePort();
+    for (int c = 0; c < Clients; ++c) {
+        clients.emplace_back([&, c] {
+            httplib::Client client("127.0.0.1", port);
+            for (int i = 0; i < PerClient; ++i) {
+                const int player = c * PerClient + i;
+                const nlohmann::json record = {
+                    {"Id", PlayerId(player)}, {"Name", "Player_stop"}, {"Distance", player + 1}};
+                httplib::Result result = client.Post(
+                    "/uploadData",
+                    httplib::Params{{"uploadData", record.dump()}, {"versionCode", "1.0.3"}});
+                if (!result) {
+                    return;  // the server has stopped
+                }
+                EXPECT_EQ(result->status, 200);
+                kept[static_cast<std::size_t>(c)].push_back(player);
+                ++answered;
+            }
+        });
+    }
+    while (answered < 4 * Clients) {
+        std::this_thread::yield();
+    }
+    m_Host->Stop();
+    for (std::thread& client : clients) {
+        client.join();
+    }
+
+    Restart();
+    for (const std::vector<int>& players : kept) {
+        for (int player : players) {
+            httplib::Result found =
+                Game().Post("/getDetailInfo", httplib::Params{{"key", PlayerId(player)}});
+            ASSERT_TRUE(found);
+            ASSERT_EQ(found->status, 200) << PlayerId(player);
+            EXPECT_EQ(nlohmann::json::parse(found->body)["Distance"], player + 1);
+        }
+    }
 }
 
 TEST_P(RankingTest, SqlAndCommandTextIsStoredAsPlainData) {
