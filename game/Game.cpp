@@ -160,7 +160,7 @@ void Game::Launcher() {
 }
 
 void Game::InitChannelAndSdk(const BuildConfiguration& configuration, bool runsOnIos) {
-    Engine::Log::SetEnabled(configuration.ShowLog);
+    Engine::Log::SetConfiguredOutput(configuration.ShowLog);
     QuorvelFramework::Runtime::DevicePart* device = s_Device.Find();
     if (device != nullptr) {
         device->JudgeDevice();

@@ -8,6 +8,8 @@
 // nobody touching anything), with the share of frames that allocated nothing. The round runs
 // with the full world (argument 1) and with the world switched off (0: no chunks, effects,
 // sky, weather or ambient traffic; the road's collider stays).
+// The log runs as in the game (its lines formatted, collected by the debug component and shown
+// in its console), but stays off the terminal.
 // SKARDEN_TRACE_FRAME=N writes the calling stack of every allocation of the N-th measured
 // frame of a round (and of the idle lobby) to standard error.
 
@@ -101,7 +103,7 @@ struct PlayedSession {
 };
 
 void HeadlessRoundFrame(benchmark::State& state) {
-    Engine::Log::SetEnabled(false);
+    Engine::Log::SetStandardErrorSink(false);
     PlayedSession played;
     std::string error;
     if (!played.Start(state.range(0) != 0, error)) {
@@ -148,14 +150,14 @@ void HeadlessRoundFrame(benchmark::State& state) {
     state.counters["quiet frames %"] =
         100.0 * static_cast<double>(quietFrames) / static_cast<double>(state.iterations());
     state.counters["rounds"] = static_cast<double>(player.RoundsPlayed());
-    Engine::Log::SetEnabled(true);
+    Engine::Log::SetStandardErrorSink(true);
 }
 BENCHMARK(HeadlessRoundFrame)->ArgName("world")->Arg(1)->Arg(0);
 
 // The lobby after a round with nobody touching it: the result taken, the street idling behind
 // the lobby's screen.
 void IdleLobbyFrame(benchmark::State& state) {
-    Engine::Log::SetEnabled(false);
+    Engine::Log::SetStandardErrorSink(false);
     PlayedSession played;
     std::string error;
     if (!played.Start(true, error)) {
@@ -178,7 +180,7 @@ void IdleLobbyFrame(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
     state.counters["allocations/frame"] = static_cast<double>(Bench::HeapAllocations() - before) /
                                           static_cast<double>(state.iterations());
-    Engine::Log::SetEnabled(true);
+    Engine::Log::SetStandardErrorSink(true);
 }
 BENCHMARK(IdleLobbyFrame);
 

@@ -24,6 +24,7 @@ struct LogState {
         std::make_shared<const std::vector<Registered>>();
     int nextId = 1;
     std::atomic<bool> enabled{true};
+    std::atomic<bool> configured{true};
     std::atomic<bool> standardError{true};
 };
 
@@ -51,10 +52,10 @@ const char* LogTypeName(LogType type) {
 }
 
 void Log::Write(LogType type, std::string_view message) {
-    LogState& state = State();
-    if (!state.enabled.load(std::memory_order_relaxed)) {
+    if (!Enabled()) {
         return;
     }
+    LogState& state = State();
     std::shared_ptr<const std::vector<Registered>> listeners;
     {
         std::lock_guard lock(state.mutex);
@@ -104,8 +105,13 @@ void Log::RemoveListener(int id) {
 void Log::SetEnabled(bool enabled) {
     State().enabled.store(enabled);
 }
+void Log::SetConfiguredOutput(bool enabled) {
+    State().configured.store(enabled);
+}
 bool Log::Enabled() {
-    return State().enabled.load();
+    const LogState& state = State();
+    return state.enabled.load(std::memory_order_relaxed) &&
+           state.configured.load(std::memory_order_relaxed);
 }
 void Log::SetStandardErrorSink(bool enabled) {
     State().standardError.store(enabled);

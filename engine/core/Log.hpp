@@ -32,8 +32,12 @@ class Log {
     static int AddListener(Listener listener);
     static void RemoveListener(int id);
 
-    // Turn all output on or off: while off, no message reaches the sink or any listener.
+    // The program's switch (a test, a benchmark, the host): while off, no message reaches the
+    // sink or any listener, whatever the content's own switch says.
     static void SetEnabled(bool enabled);
+    // The content's switch (its build configuration's): while off, likewise. On by default.
+    static void SetConfiguredOutput(bool enabled);
+    // Whether messages go out now: both switches on.
     static bool Enabled();
 
     // Turn the standard-error sink ("[Warning] message") on or off; on by default.

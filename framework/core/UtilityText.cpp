@@ -159,13 +159,18 @@ std::string FormatArgument::ToString(std::string_view format) const {
 }
 
 std::string Text::Format(FormatText format, std::span<const FormatArgument> args) {
+    std::string& out = Builder();
+    out.clear();
+    AppendFormat(out, format, args);
+    return out;
+}
+
+void Text::AppendFormat(std::string& out, FormatText format, std::span<const FormatArgument> args) {
     if (format.Missing()) {
         throw std::invalid_argument("Format is invalid.");
     }
     std::string_view text = format.View();
     ItemReader reader(text, args);
-    std::string& out = Builder();
-    out.clear();
     std::size_t i = 0;
     while (i < text.size()) {
         char c = text[i];
@@ -180,7 +185,6 @@ std::string Text::Format(FormatText format, std::span<const FormatArgument> args
         out += c;
         i += (c == '{' || c == '}') ? 2 : 1;
     }
-    return out;
 }
 
 std::string Text::GetFullName(const std::type_info& type, std::string_view name) {

@@ -121,6 +121,10 @@ class Text {
         return Format(format, std::span<const FormatArgument>(list));
     }
     static std::string Format(FormatText format, std::span<const FormatArgument> args);
+    // The same, appended to `out` (which keeps its capacity: a kept buffer allocates nothing).
+    // On a format error `out` may hold part of the text.
+    static void AppendFormat(std::string& out, FormatText format,
+                             std::span<const FormatArgument> args);
 
     // The C++ name of a type with "." between its scopes ("QuorvelFramework.Runtime.Game").
     static std::string GetFullName(const std::type_info& type, std::string_view name = {});

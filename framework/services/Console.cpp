@@ -32,15 +32,20 @@ std::size_t CharacterBytes(std::string_view text, std::size_t count) {
     return index;
 }
 
-// Pieces of at most `characters` characters, cut between characters; an empty text is one
-// empty piece.
-std::vector<std::string_view> Pieces(std::string_view text, std::size_t characters) {
-    std::vector<std::string_view> pieces;
+// Calls `piece` with each piece of at most `characters` characters, cut between characters;
+// an empty text is one empty piece.
+template <class Piece>
+void ForEachPiece(std::string_view text, std::size_t characters, Piece&& piece) {
     do {
         const std::size_t length = CharacterBytes(text, characters);
-        pieces.push_back(text.substr(0, length));
+        piece(text.substr(0, length));
         text.remove_prefix(length);
     } while (!text.empty());
+}
+
+std::vector<std::string_view> Pieces(std::string_view text, std::size_t characters) {
+    std::vector<std::string_view> pieces;
+    ForEachPiece(text, characters, [&](std::string_view piece) { pieces.push_back(piece); });
     return pieces;
 }
 
@@ -197,19 +202,19 @@ void Console::Log(std::string_view condition, std::string_view stackTrace, Engin
     Engine::Ui::ScrollView* scroll = m_LogScrollRect.Get();
     // A list scrolled to its end follows what arrives.
     const bool following = scroll == nullptr || scroll->Offset() >= scroll->MaxOffset() - 1.0f;
-    const std::uint64_t number = m_FirstMessage + m_Messages.size();
-    Message message{std::string(stackTrace), condition.size() + stackTrace.size(), 0};
-    for (const std::string_view piece : Pieces(condition, kMaxLineCharacters)) {
-        m_Lines.push_back({std::string(piece), type, number});
+    const std::uint64_t number = m_FirstMessage + m_Messages.Size();
+    Message message{condition.size(), type, 0};
+    ForEachPiece(condition, kMaxLineCharacters, [&](std::string_view piece) {
+        m_Lines.PushBack({number, static_cast<std::size_t>(piece.data() - condition.data()),
+                          piece.size()});
         ++message.LineCount;
-    }
-    m_Bytes += message.Bytes;
-    m_Messages.push_back(std::move(message));
+    });
+    m_Messages.Push({condition, stackTrace}, message);
     DropOldest();
     m_RowsDirty = true;
     if (scroll != nullptr && scroll->Content() != nullptr) {
         scroll->Content()->SetSizeDelta(
-            {scroll->Content()->SizeDelta().x, static_cast<float>(m_Lines.size()) * m_RowHeight});
+            {scroll->Content()->SizeDelta().x, static_cast<float>(m_Lines.Size()) * m_RowHeight});
         if (following) {
             scroll->SetOffset(scroll->MaxOffset());
         }
@@ -218,13 +223,14 @@ void Console::Log(std::string_view condition, std::string_view stackTrace, Engin
 
 void Console::DropOldest() {
     std::size_t droppedLines = 0;
-    while (m_Messages.size() > 1 && (m_Messages.size() > kMaxMessages || m_Bytes > kMaxBytes)) {
-        const Message& oldest = m_Messages.front();
-        m_Lines.erase(m_Lines.begin(),
-                      m_Lines.begin() + static_cast<std::ptrdiff_t>(oldest.LineCount));
-        droppedLines += oldest.LineCount;
-        m_Bytes -= oldest.Bytes;
-        m_Messages.pop_front();
+    while (m_Messages.Size() > 1 &&
+           (m_Messages.Size() > kMaxMessages || m_Messages.Bytes() > kMaxBytes)) {
+        const std::size_t lines = m_Messages.MetaAt(0).LineCount;
+        for (std::size_t i = 0; i < lines; ++i) {
+            m_Lines.PopFront();
+        }
+        droppedLines += lines;
+        m_Messages.PopFront();
         ++m_FirstMessage;
     }
     if (m_HasSelection && m_Selected < m_FirstMessage) {
@@ -236,11 +242,17 @@ void Console::DropOldest() {
     }
 }
 
+Console::Line Console::LineAt(std::size_t index) const {
+    const LinePiece& piece = m_Lines[index];
+    const auto message = static_cast<std::size_t>(piece.Message - m_FirstMessage);
+    return {m_Messages.Text(message).substr(piece.Offset, piece.Length),
+            m_Messages.MetaAt(message).Type, piece.Message};
+}
+
 void Console::ClearLines() {
-    m_FirstMessage += m_Messages.size();
-    m_Lines.clear();
-    m_Messages.clear();
-    m_Bytes = 0;
+    m_FirstMessage += m_Messages.Size();
+    m_Lines.Clear();
+    m_Messages.Clear();
     m_HasSelection = false;
     m_StackTrace.clear();
     m_StackTraceDirty = true;
@@ -253,20 +265,17 @@ void Console::ClearLines() {
 }
 
 void Console::SelectLine(std::size_t index) {
-    if (index >= m_Lines.size()) {
+    if (index >= m_Lines.Size()) {
         return;
     }
     m_Selected = m_Lines[index].Message;
     m_HasSelection = true;
-    const Message& message = m_Messages[static_cast<std::size_t>(m_Selected - m_FirstMessage)];
-    m_StackTrace.clear();
-    for (const Line& line : m_Lines) {
-        if (line.Message == m_Selected) {
-            m_StackTrace += line.Text;
-        }
-    }
+    const auto message = static_cast<std::size_t>(m_Selected - m_FirstMessage);
+    const std::string_view text = m_Messages.Text(message);
+    const std::size_t conditionBytes = m_Messages.MetaAt(message).ConditionBytes;
+    m_StackTrace.assign(text.substr(0, conditionBytes));
     m_StackTrace += "\r\n";
-    m_StackTrace += message.StackTrace;
+    m_StackTrace += text.substr(conditionBytes);
     m_StackTraceDirty = true;
     m_RowsDirty = true;
 }
@@ -274,7 +283,7 @@ void Console::SelectLine(std::size_t index) {
 std::vector<std::size_t> Console::SelectText() const {
     std::vector<std::size_t> lines;
     if (m_HasSelection) {
-        for (std::size_t i = 0; i < m_Lines.size(); ++i) {
+        for (std::size_t i = 0; i < m_Lines.Size(); ++i) {
             if (m_Lines[i].Message == m_Selected) {
                 lines.push_back(i);
             }
@@ -344,7 +353,7 @@ void Console::PlaceRows() {
             continue;
         }
         const std::size_t index = first + i;
-        const bool shown = index < m_Lines.size();
+        const bool shown = index < m_Lines.Size();
         if (object->ActiveSelf() != shown) {
             object->SetActive(shown);
         }
@@ -352,7 +361,7 @@ void Console::PlaceRows() {
             row.Shown = static_cast<std::size_t>(-1);
             continue;
         }
-        const Line& line = m_Lines[index];
+        const Line line = LineAt(index);
         if (auto* rect = object->GetComponent<Engine::UiRect>()) {
             rect->SetAnchoredPosition({0.0f, -static_cast<float>(index) * m_RowHeight});
         }
@@ -377,7 +386,7 @@ void Console::FillStackTrace() {
     const std::vector<std::string_view> pieces = m_StackTrace.empty()
                                                      ? std::vector<std::string_view>{}
                                                      : Pieces(m_StackTrace, kMaxLineCharacters);
-    const glm::vec4 color = m_HasSelection ? ColorOf(m_Lines[SelectText().front()].Type)
+    const glm::vec4 color = m_HasSelection ? ColorOf(LineAt(SelectText().front()).Type)
                                            : ColorOf(Engine::LogType::Log);
     while (m_TracePieces.size() < pieces.size()) {
         Engine::SceneObject* object = GetScene().CreateObject(

@@ -2,13 +2,14 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/assets/FieldCodec.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Ring.hpp"
+#include "engine/core/TextRing.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/Object.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -28,7 +29,8 @@ namespace QuorvelFramework::Runtime {
 //
 // The list is virtual: it holds the lines as text and keeps only as many row objects (made
 // from the line template, a Button with a child "Text") as fit the view, moving them to the
-// rows in sight as it scrolls, so a full log costs what an empty one does.
+// rows in sight as it scrolls, so a full log costs what an empty one does. The messages are
+// kept in storage the console owns and reuses, so a message shown in play allocates nothing.
 //   {"type": "Console", "Navigation": "UIPrefab/TabToggle",
 //    "NavigationScrollRect": {"ref": "Console/Panel/Navigation"},
 //    "Views": {"ref": "Console/Panel/Views"}, "LogPane": {"ref": "Console/Panel/Views/Log"},
@@ -46,7 +48,7 @@ class Console : public Engine::Component {
     static constexpr std::size_t kRowBytes = 400;
 
     struct Line {
-        std::string Text;
+        std::string_view Text;  // valid until the next message comes
         Engine::LogType Type = Engine::LogType::Log;
         std::uint64_t Message = 0;  // which message it belongs to (counted from the first)
     };
@@ -66,8 +68,8 @@ class Console : public Engine::Component {
     // stack-trace pane, and its lines are highlighted.
     void SelectLine(std::size_t index);
 
-    std::size_t LineCount() const { return m_Lines.size(); }
-    const Line& LineAt(std::size_t index) const { return m_Lines[index]; }
+    std::size_t LineCount() const { return m_Lines.Size(); }
+    Line LineAt(std::size_t index) const;
     // The stack-trace pane's text: the selected message, "\r\n" and its stack trace.
     const std::string& StackTraceText() const { return m_StackTrace; }
     // The lines of the selected message (empty when none is).
@@ -87,10 +89,17 @@ class Console : public Engine::Component {
     void OnLateFrame() override;
 
   private:
+    // A message's text in the ring is its condition, then its stack trace.
     struct Message {
-        std::string StackTrace;
-        std::size_t Bytes = 0;
+        std::size_t ConditionBytes = 0;
+        Engine::LogType Type = Engine::LogType::Log;
         std::size_t LineCount = 0;
+    };
+    // A line: a piece of its message's condition.
+    struct LinePiece {
+        std::uint64_t Message = 0;
+        std::size_t Offset = 0;
+        std::size_t Length = 0;
     };
     struct Row {
         Engine::Ref<Engine::SceneObject> Object;
@@ -117,10 +126,11 @@ class Console : public Engine::Component {
     std::string m_LogLine;
     float m_RowHeight = 26.0f;
 
-    std::deque<Line> m_Lines;
-    std::deque<Message> m_Messages;
+    // One more than kept, so that adding never drops a message before its lines go.
+    Engine::TextRing<Message> m_Messages{kMaxMessages + 1, 1u << 20};
+    // As many lines as the caps allow (each line but a message's first holds a full piece).
+    Engine::Ring<LinePiece> m_Lines{kMaxMessages + kMaxBytes / kMaxLineCharacters + 1};
     std::uint64_t m_FirstMessage = 0;  // the number of the oldest message kept
-    std::size_t m_Bytes = 0;
     std::vector<Row> m_Rows;
     bool m_RowsDirty = true;
     std::size_t m_PlacedFirst = 0;

@@ -40,24 +40,34 @@ bool IsErrorType(Engine::LogType type) {
            type == Engine::LogType::Exception;
 }
 
-// "2026/12/25 00:18:35": the local date and time.
-std::string LocalDateTime() {
+// A date or time text, held on the stack.
+struct Stamp {
+    char Text[32];
+    std::size_t Length = 0;
+    std::string_view View() const { return {Text, Length}; }
+};
+
+std::tm LocalNow() {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
-    char text[32];
-    const std::size_t length = std::strftime(text, sizeof text, "%Y/%m/%d %H:%M:%S", &local);
-    return std::string(text, length);
+    return local;
+}
+
+// "2026/12/25 00:18:35": the local date and time.
+Stamp LocalDateTime() {
+    const std::tm local = LocalNow();
+    Stamp stamp;
+    stamp.Length = std::strftime(stamp.Text, sizeof stamp.Text, "%Y/%m/%d %H:%M:%S", &local);
+    return stamp;
 }
 
 // "00:18:35": the local time in its long form, as the console's lines start.
-std::string LocalTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    const std::size_t length = std::strftime(text, sizeof text, "%H:%M:%S", &local);
-    return std::string(text, length);
+Stamp LocalTime() {
+    const std::tm local = LocalNow();
+    Stamp stamp;
+    stamp.Length = std::strftime(stamp.Text, sizeof stamp.Text, "%H:%M:%S", &local);
+    return stamp;
 }
 
 // The overlay marker before any error, and from the first error on.
@@ -244,18 +254,20 @@ void DebugComponent::FeedConsole() {
     {
         // A quiet frame takes the lock and nothing else.
         const std::lock_guard lock(m_Mutex);
-        if (m_ConsolePending.empty()) {
+        if (m_ConsolePending.Empty()) {
             return;
         }
-        m_ConsoleTaken.swap(m_ConsolePending);
-        m_ConsolePendingBytes = 0;
+        std::swap(m_ConsoleTaken, m_ConsolePending);
     }
     if (console != nullptr && console->IsAwake) {
-        for (const ConsoleMessage& message : m_ConsoleTaken) {
-            console->Log(message.Condition, message.StackTrace, message.Type);
+        for (std::size_t i = 0; i < m_ConsoleTaken.Size(); ++i) {
+            const std::string_view text = m_ConsoleTaken.Text(i);
+            const ConsoleMessage& message = m_ConsoleTaken.MetaAt(i);
+            console->Log(text.substr(0, message.ConditionBytes),
+                         text.substr(message.ConditionBytes), message.Type);
         }
     }
-    m_ConsoleTaken.clear();
+    m_ConsoleTaken.Clear();
 }
 
 Engine::SceneObject* DebugComponent::Overlay() const {
@@ -295,8 +307,7 @@ void DebugComponent::SetBuild(bool buildForTest, std::string_view versionCode) {
     m_ConsoleDecided = true;
     if (!m_ShowDebug) {
         const std::lock_guard lock(m_Mutex);
-        m_ConsolePending.clear();
-        m_ConsolePendingBytes = 0;
+        m_ConsolePending.Clear();
     }
 }
 
@@ -308,7 +319,7 @@ void DebugComponent::SendLog(std::string_view title) {
     }
     {
         const std::lock_guard lock(m_Mutex);
-        if (m_Log.empty()) {
+        if (m_Log.Empty()) {
             return;
         }
     }
@@ -364,57 +375,41 @@ Engine::Preferences& DebugComponent::Store() const {
 
 void DebugComponent::Collect(std::string_view message, std::string_view stackTrace,
                              Engine::LogType type) {
-    // Nothing here may log: the listener runs inside the log.
-    std::string text = LocalDateTime();
-    text += ' ';
-    text += Engine::LogTypeName(type);
-    text += ' ';
+    // Nothing here may log: the listener runs inside the log. Nothing here allocates once the
+    // rings have room: the texts are joined straight into them.
+    const Stamp dateTime = LocalDateTime();
     const std::size_t kept = Utf8Prefix(message, kMaxEntryBytes);
-    text.append(message.substr(0, kept));
-    if (kept < message.size()) {
-        text += kCutNote;
-    }
-    text += ' ';
-    text.append(stackTrace.substr(0, Utf8Prefix(stackTrace, kMaxEntryBytes)));
-    text += "\r\n";
+    const std::string_view shown = message.substr(0, kept);
+    const std::string_view stack = stackTrace.substr(0, Utf8Prefix(stackTrace, kMaxEntryBytes));
     const bool isError = IsErrorType(type);
     const bool toConsole = !m_ConsoleDecided.load() || m_ShowDebug;
-    std::string consoleText;
-    if (toConsole) {
-        consoleText = "[" + LocalTime() + "]";
-        consoleText.append(message.substr(0, kept));
-    }
+    const Stamp time = LocalTime();
     const std::lock_guard lock(m_Mutex);
-    m_Log.push_back({std::move(text), isError});
+    if (m_Log.Size() == m_Log.MaxCount()) {
+        ++m_Dropped;
+    }
+    m_Log.Push({dateTime.View(), " ", Engine::LogTypeName(type), " ", shown,
+                kept < message.size() ? kCutNote : std::string_view(), " ", stack, "\r\n"},
+               isError);
     if (isError) {
         ++m_ErrorCount;
         m_SawError = true;
     }
     if (toConsole) {
-        ConsoleMessage pending{
-            std::move(consoleText),
-            std::string(stackTrace.substr(0, Utf8Prefix(stackTrace, kMaxEntryBytes))), type};
-        m_ConsolePendingBytes += pending.Condition.size() + pending.StackTrace.size();
-        m_ConsolePending.push_back(std::move(pending));
+        const std::size_t conditionBytes = 2 + time.View().size() + shown.size();
+        m_ConsolePending.Push({"[", time.View(), "]", shown, stack}, {conditionBytes, type});
         // Bounded until the main thread takes them (a scene that never starts takes none).
-        while (m_ConsolePending.size() > 1 && (m_ConsolePending.size() > kMaxEntries ||
-                                               m_ConsolePendingBytes > kMaxPendingBytes)) {
-            m_ConsolePendingBytes -= m_ConsolePending.front().Condition.size() +
-                                     m_ConsolePending.front().StackTrace.size();
-            m_ConsolePending.pop_front();
+        while (m_ConsolePending.Size() > 1 && m_ConsolePending.Bytes() > kMaxPendingBytes) {
+            m_ConsolePending.PopFront();
         }
-    }
-    while (m_Log.size() > kMaxEntries) {
-        m_Log.pop_front();
-        ++m_Dropped;
     }
 }
 
 void DebugComponent::ClearLog() {
     {
         const std::lock_guard lock(m_Mutex);
-        m_Dropped += m_Log.size();
-        m_Log.clear();
+        m_Dropped += m_Log.Size();
+        m_Log.Clear();
         m_ErrorCount = 0;
     }
     SaveLog();
@@ -424,12 +419,15 @@ void DebugComponent::ClearSentLog() {
     {
         const std::lock_guard lock(m_Mutex);
         const std::uint64_t sent = m_SentEnd > m_Dropped ? m_SentEnd - m_Dropped : 0;
-        const auto removed =
-            static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(sent, m_Log.size()));
-        m_Log.erase(m_Log.begin(), m_Log.begin() + removed);
-        m_Dropped += static_cast<std::uint64_t>(removed);
-        m_ErrorCount = static_cast<int32_t>(std::count_if(
-            m_Log.begin(), m_Log.end(), [](const Entry& entry) { return entry.IsError; }));
+        const auto removed = static_cast<std::size_t>(std::min<std::uint64_t>(sent, m_Log.Size()));
+        for (std::size_t i = 0; i < removed; ++i) {
+            m_Log.PopFront();
+        }
+        m_Dropped += removed;
+        m_ErrorCount = 0;
+        for (std::size_t i = 0; i < m_Log.Size(); ++i) {
+            m_ErrorCount += m_Log.MetaAt(i) ? 1 : 0;
+        }
     }
     SaveLog();
 }
@@ -439,8 +437,8 @@ void DebugComponent::SaveLog() {
     int32_t errorCount = 0;
     {
         const std::lock_guard lock(m_Mutex);
-        for (const Entry& entry : m_Log) {
-            contents += entry.Text;
+        for (std::size_t i = 0; i < m_Log.Size(); ++i) {
+            contents += m_Log.Text(i);
             contents += '\n';
         }
         errorCount = m_ErrorCount;
@@ -455,7 +453,7 @@ void DebugComponent::LoadLog() {
     if (!in) {
         return;
     }
-    std::deque<Entry> loaded;
+    std::vector<std::string> lines;
     std::string line;
     while (std::getline(in, line)) {
         if (line.empty()) {
@@ -464,27 +462,27 @@ void DebugComponent::LoadLog() {
         if (line.size() > kMaxEntryBytes) {
             line.resize(Utf8Prefix(line, kMaxEntryBytes));
         }
-        const bool isError = IsErrorLine(line);
-        loaded.push_back({std::move(line), isError});
-        if (loaded.size() > kMaxEntries) {
-            loaded.pop_front();
-        }
+        lines.push_back(std::move(line));
     }
+    const std::size_t first = lines.size() > kMaxEntries ? lines.size() - kMaxEntries : 0;
     const std::lock_guard lock(m_Mutex);
-    m_Dropped += m_Log.size();
-    m_Log = std::move(loaded);
+    m_Dropped += m_Log.Size();
+    m_Log.Clear();
+    for (std::size_t i = first; i < lines.size(); ++i) {
+        m_Log.Push({lines[i]}, IsErrorLine(lines[i]));
+    }
 }
 
 bool DebugComponent::HasLog() const {
     const std::lock_guard lock(m_Mutex);
-    return m_ErrorCount > 0 && !m_Log.empty();
+    return m_ErrorCount > 0 && !m_Log.Empty();
 }
 
 std::deque<std::string> DebugComponent::Entries() const {
     const std::lock_guard lock(m_Mutex);
     std::deque<std::string> texts;
-    for (const Entry& entry : m_Log) {
-        texts.push_back(entry.Text);
+    for (std::size_t i = 0; i < m_Log.Size(); ++i) {
+        texts.emplace_back(m_Log.Text(i));
     }
     return texts;
 }
@@ -504,7 +502,7 @@ void DebugComponent::UploadLog(std::string_view playerId, std::string_view input
     // upload succeeds, so what is logged meanwhile survives.
     {
         const std::lock_guard lock(m_Mutex);
-        m_SentEnd = m_Dropped + m_Log.size();
+        m_SentEnd = m_Dropped + m_Log.Size();
     }
     SaveLog();
     const std::filesystem::path folder = SaveFolder();

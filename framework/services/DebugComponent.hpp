@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/TextRing.hpp"
 #include "engine/scene/Object.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
@@ -98,15 +99,13 @@ class DebugComponent : public QuorvelFrameworkComponent, public DebuggerPart {
     void OnDestroy() override;
 
   private:
-    struct Entry {
-        std::string Text;
-        bool IsError = false;
-    };
+    // The kind of a message waiting for the console; its text is the condition, then the
+    // stack trace.
     struct ConsoleMessage {
-        std::string Condition;
-        std::string StackTrace;
-        Engine::LogType Type;
+        std::size_t ConditionBytes = 0;
+        Engine::LogType Type = Engine::LogType::Log;
     };
+    using ConsoleRing = Engine::TextRing<ConsoleMessage>;
     void Collect(std::string_view message, std::string_view stackTrace, Engine::LogType type);
     Engine::Preferences& Store() const;
     Engine::SceneObject* Overlay() const;
@@ -117,16 +116,17 @@ class DebugComponent : public QuorvelFrameworkComponent, public DebuggerPart {
     static inline bool s_LaunchOverlay = false;
 
     mutable std::mutex m_Mutex;  // the engine's log may be written from any thread
-    std::deque<Entry> m_Log;
+    // The entries, each marked whether it is an error; kept in storage of their own, so that
+    // a line logged in play allocates nothing.
+    Engine::TextRing<bool> m_Log{kMaxEntries, 1u << 20};
     int32_t m_ErrorCount = 0;
     // Entries ever dropped from the front, so that an upload knows which of its entries remain.
     std::uint64_t m_Dropped = 0;
     std::uint64_t m_SentEnd = 0;  // one past the last entry the pending upload carries
     // Messages for the console, collected from any thread until the main thread takes them;
     // kept from the start until the build decides whether the console shows.
-    std::deque<ConsoleMessage> m_ConsolePending;
-    std::size_t m_ConsolePendingBytes = 0;
-    std::deque<ConsoleMessage> m_ConsoleTaken;  // the main thread's, kept for its capacity
+    ConsoleRing m_ConsolePending{kMaxEntries, 1u << 16};
+    ConsoleRing m_ConsoleTaken{kMaxEntries, 1u << 16};  // the main thread's, swapped in
     std::atomic<bool> m_ConsoleDecided{false};
     std::atomic<bool> m_SawError{false};
 

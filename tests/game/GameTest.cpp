@@ -371,7 +371,7 @@ TEST(HubLog, ShowLogOffSilencesEveryLevel) {
     Game::InitChannelAndSdk(configuration, false);
     QuorvelFramework::Log::Error("dropped");
     const bool silent = log.Entries().empty();
-    Engine::Log::SetEnabled(true);
+    Engine::Log::SetConfiguredOutput(true);
     EXPECT_TRUE(silent);
 }
 

@@ -9,6 +9,7 @@
 #include "engine/physics/BodyTable.hpp"
 #include "engine/physics/ShapeMath.hpp"
 #include "engine/physics/bullet/ExactDynamicsWorld.hpp"
+#include "engine/physics/bullet/PooledBulletMemory.hpp"
 
 namespace Engine {
 
@@ -97,7 +98,8 @@ struct Touch {
 class BulletPhysicsServer final : public PhysicsServer {
   public:
     BulletPhysicsServer()
-        : m_Dispatcher(&m_Configuration),
+        : m_Configuration(PooledConfiguration()),
+          m_Dispatcher(&m_Configuration),
           m_World(&m_Dispatcher, &m_Broadphase, &m_Solver, &m_Configuration) {
         gDeactivationTime = kSecondsBeforeSleep;
         m_World.setGravity(ToBullet(m_Gravity));
@@ -813,6 +815,12 @@ class BulletPhysicsServer final : public PhysicsServer {
             }
         }
         return event;
+    }
+
+    // Bullet's memory is pooled before the first of its objects is made.
+    static btDefaultCollisionConstructionInfo PooledConfiguration() {
+        UsePooledBulletMemory();
+        return {};
     }
 
     struct Candidate {

@@ -69,6 +69,29 @@ TEST(LogFacade, AFormatErrorReachesTheCallerAndLogsNothing) {
     EXPECT_TRUE(capture.Entries().empty());
 }
 
+// A line is made in a buffer the thread keeps; a listener that logs while a line is being
+// written must neither change that line for the listeners after it nor lose its own.
+TEST(LogFacade, AListenerLoggingInsideALineLeavesThatLineWhole) {
+    const int id =
+        Engine::Log::AddListener([](std::string_view message, std::string_view, Engine::LogType) {
+            if (message.find("outer") != std::string_view::npos) {
+                QuorvelFramework::Log::Debug("inner {0} {1}", 2, std::string(40, 'i'));
+            }
+        });
+    Testing::LogCapture capture;
+    QuorvelFramework::Log::Debug("outer {0} {1}", 1, std::string(40, 'o'));
+    QuorvelFramework::Log::Warning("after {0}", 3);
+    Engine::Log::RemoveListener(id);
+    const std::string outer = "<color=#463728>outer 1 " + std::string(40, 'o') + "</color>";
+    const std::string inner = "<color=#463728>inner 2 " + std::string(40, 'i') + "</color>";
+    const auto entries = capture.Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    // The inner line is written while the first listener hears the outer one.
+    EXPECT_EQ(entries[0].message, inner);
+    EXPECT_EQ(entries[1].message, outer);
+    EXPECT_EQ(entries[2].message, "after 3");
+}
+
 TEST(LogFacade, NoLevelGetsThroughWhileTheEngineLogIsOff) {
     Testing::LogCapture capture;
     {
