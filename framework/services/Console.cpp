@@ -205,8 +205,8 @@ void Console::Log(std::string_view condition, std::string_view stackTrace, Engin
     const std::uint64_t number = m_FirstMessage + m_Messages.Size();
     Message message{condition.size(), type, 0};
     ForEachPiece(condition, kMaxLineCharacters, [&](std::string_view piece) {
-        m_Lines.PushBack({number, static_cast<std::size_t>(piece.data() - condition.data()),
-                          piece.size()});
+        m_Lines.PushBack(
+            {number, static_cast<std::size_t>(piece.data() - condition.data()), piece.size()});
         ++message.LineCount;
     });
     m_Messages.Push({condition, stackTrace}, message);
@@ -386,8 +386,8 @@ void Console::FillStackTrace() {
     const std::vector<std::string_view> pieces = m_StackTrace.empty()
                                                      ? std::vector<std::string_view>{}
                                                      : Pieces(m_StackTrace, kMaxLineCharacters);
-    const glm::vec4 color = m_HasSelection ? ColorOf(LineAt(SelectText().front()).Type)
-                                           : ColorOf(Engine::LogType::Log);
+    const glm::vec4 color =
+        m_HasSelection ? ColorOf(LineAt(SelectText().front()).Type) : ColorOf(Engine::LogType::Log);
     while (m_TracePieces.size() < pieces.size()) {
         Engine::SceneObject* object = GetScene().CreateObject(
             "Piece" + std::to_string(m_TracePieces.size()), &content->Owner());

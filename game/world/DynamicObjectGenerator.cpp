@@ -1,6 +1,7 @@
 #include "game/world/DynamicObjectGenerator.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/scene/Scene.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -28,9 +29,22 @@ const Engine::FieldList<DynamicObjectGenerator>& DynamicObjectGenerator::Fields(
     return fields;
 }
 
+std::size_t DynamicObjectGenerator::MostOut() const {
+    float length = 0.0f;
+    for (std::size_t i = 1; i < m_WayPoints.size(); ++i) {
+        length += glm::distance(m_WayPoints[i - 1], m_WayPoints[i]);
+    }
+    const float interval = std::max(GeneratorInterval.x, 0.1f);
+    const float most = std::ceil(length / kWalkSpeed / interval) + 1.0f;
+    return static_cast<std::size_t>(std::min(most, 64.0f));
+}
+
 void DynamicObjectGenerator::StartGenerate() {
     m_RunTask.Stop();
     m_IsRunning = true;
+    // Room for everyone who can be out at once, so that sending people never grows the list in
+    // play.
+    m_DynamicObjects.reserve(MostOut());
     if (Owner().ActiveInHierarchy()) {
         m_RunTask = StartTask(Generate());
     }

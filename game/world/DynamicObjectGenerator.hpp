@@ -50,6 +50,8 @@ class DynamicObjectGenerator : public Engine::Component {
         Engine::Ref<Engine::SceneObject> person;
         Engine::Tween walk;
     };
+    // How many people can be out at once: a walk's time over the shortest interval, and one.
+    std::size_t MostOut() const;
     Engine::Task Generate();
     void Arrived(Engine::SceneObject* person);
     // Deactivate everyone out and return them to the pool; `reparent` puts them back under the

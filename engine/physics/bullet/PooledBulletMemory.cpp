@@ -19,9 +19,9 @@ struct alignas(16) Header {
 
 void* TakeAligned(std::size_t size, int alignment) {
     constexpr std::size_t kPoolAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
-    const std::size_t align =
-        alignment > static_cast<int>(alignof(Header)) ? static_cast<std::size_t>(alignment)
-                                                      : alignof(Header);
+    const std::size_t align = alignment > static_cast<int>(alignof(Header))
+                                  ? static_cast<std::size_t>(alignment)
+                                  : alignof(Header);
     const std::size_t total =
         size + sizeof(Header) + (align > kPoolAlignment ? align - kPoolAlignment : 0);
     void* taken = BlockPool::Take(total);
