@@ -36,6 +36,10 @@ using Clock = std::chrono::steady_clock;
 
 // A header larger than this is not waited for: what arrived is handed on and refused.
 constexpr std::size_t MaxHeaderBytes = 64 * 1024;
+// A body larger than this goes to a worker even when its route could answer it quickly: an
+// event thread spends microseconds on a request, not the milliseconds a large form takes to
+// decode, since every other connection it holds waits meanwhile.
+constexpr std::size_t MaxQuickBody = 16 * 1024;
 // How long a closing connection is read and discarded, so the client gets the answer instead
 // of a reset when it is still sending.
 constexpr std::chrono::milliseconds LingerTime{2000};
@@ -850,7 +854,8 @@ class HttpListener::Impl {
             connection.continueSent = false;
             const std::string_view request = std::string_view(connection.input).substr(0, total);
             std::optional<Done> quick;
-            if (!framing.expectContinue && m_Owner.AnswersQuickly(request)) {
+            if (!framing.expectContinue && framing.bodyBytes <= MaxQuickBody &&
+                m_Owner.AnswersQuickly(request)) {
                 // Answered here when its route can without waiting: no hand-over to a worker
                 // and back.
                 quick = m_Owner.Process(request, close, connection.fd, connection.address,
