@@ -11,12 +11,14 @@
 // The log runs as in the game (its lines formatted, collected by the debug component and shown
 // in its console), but stays off the terminal.
 // SKARDEN_TRACE_FRAME=N writes the calling stack of every allocation of the N-th measured
-// frame of a round (and of the idle lobby) to standard error.
+// frame of a round (and of the idle lobby) to standard error; SKARDEN_TRACE_ROUND_END=N those
+// of the N-th measured round end, each frame's headed by its number.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -51,9 +53,9 @@ void EmptySceneFrame(benchmark::State& state) {
 }
 BENCHMARK(EmptySceneFrame);
 
-// The frame SKARDEN_TRACE_FRAME names, counting from 1; 0 for none.
-uint64_t TracedFrame() {
-    const char* traced = std::getenv("SKARDEN_TRACE_FRAME");
+// The count the variable names, counting from 1; 0 for none.
+uint64_t Traced(const char* variable) {
+    const char* traced = std::getenv(variable);
     return traced != nullptr ? std::strtoull(traced, nullptr, 10) : 0;
 }
 
@@ -118,7 +120,11 @@ void HeadlessRoundFrame(benchmark::State& state) {
         const Skarden::CarControl* car = central->CarControl.Get();
         return car != nullptr && car->State != Skarden::CarState::Wait;
     };
-    const uint64_t traceFrame = TracedFrame();
+    const uint64_t traceFrame = Traced("SKARDEN_TRACE_FRAME");
+    const uint64_t traceRoundEnd = Traced("SKARDEN_TRACE_ROUND_END");
+    uint64_t roundEnds = 0;
+    uint64_t frame = 0;
+    bool wasRound = false;
     const int roundsBefore = player.RoundsPlayed();
     const uint64_t before = Bench::HeapAllocations();
     uint64_t quietFrames = 0;
@@ -126,8 +132,15 @@ void HeadlessRoundFrame(benchmark::State& state) {
     uint64_t roundAllocations = 0;
     for (auto _ : state) {
         const bool round = inRound();
+        ++frame;
         roundFrames += round ? 1u : 0u;
-        const bool trace = round && roundFrames == traceFrame;
+        roundEnds += wasRound && !round ? 1u : 0u;
+        wasRound = round;
+        const bool traceEnd = !round && roundEnds == traceRoundEnd;
+        if (traceEnd) {
+            std::fprintf(stderr, "-- frame %llu\n", static_cast<unsigned long long>(frame));
+        }
+        const bool trace = (round && roundFrames == traceFrame) || traceEnd;
         Bench::TraceAllocations(trace);
         const uint64_t frameStart = Bench::HeapAllocations();
         session.App().Step(kStep);
@@ -169,7 +182,7 @@ void IdleLobbyFrame(benchmark::State& state) {
     for (int i = 0; i < 300; ++i) {
         played.session->App().Step(kStep);
     }
-    const uint64_t traceFrame = TracedFrame();
+    const uint64_t traceFrame = Traced("SKARDEN_TRACE_FRAME");
     uint64_t frame = 0;
     const uint64_t before = Bench::HeapAllocations();
     for (auto _ : state) {

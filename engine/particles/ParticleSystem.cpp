@@ -94,8 +94,21 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
     });
 }
 
-void ParticleSystem::OnCreate() {
+void ParticleSystem::Renew() {
+    Stop(false, true);
+    m_HasCarriedMatrix = false;
+    SeedGenerator();
+    if (m_PlayOnAwake && IsActiveAndEnabled()) {
+        Play(false);
+    }
+}
+
+void ParticleSystem::SeedGenerator() {
     m_Random.SetSeed(m_Seed != 0 ? m_Seed : Random::Shared().NextUInt());
+}
+
+void ParticleSystem::OnCreate() {
+    SeedGenerator();
     // The object is complete now: the family list gets room for every system below it, so
     // asking for the family in play takes no heap.
     Owner().GetComponentsInChildren(m_Family, true);

@@ -63,6 +63,11 @@ class ParticleSystem : public Component {
     void Stop(bool withChildren = true, bool clear = false);
     // Remove every live particle; playback goes on.
     void Clear(bool withChildren = true);
+    // Back to the state the system was made in, as a new copy of its object would start: no
+    // particles, stopped, its generator seeded as at its creation (an unseeded one draws its
+    // seed from the shared generator again), and playing if it plays on awake. Its settings
+    // stay as they are.
+    void Renew();
     bool IsPlaying() const { return m_State == State::Playing; }
     // Playing and inside a cycle that emits (always, while looping).
     bool IsEmitting() const;
@@ -136,6 +141,7 @@ class ParticleSystem : public Component {
     // This system, plus, when asked, the systems of its active descendants; the list is kept
     // in m_Family, so asking again takes no heap.
     std::span<ParticleSystem* const> Family(bool withChildren) const;
+    void SeedGenerator();
     void Simulate(float deltaTime);
     void CarryWithObject();
     void AgeParticles(float deltaTime);

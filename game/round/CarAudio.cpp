@@ -71,16 +71,36 @@ void CarAudio::StopSound() {
 Engine::AudioSource* CarAudio::SetUpEngineAudioSource(
     std::shared_ptr<const Engine::AudioClip> clip) {
     auto* source = Owner().AddComponent<Engine::AudioSource>();
-    const float length = clip != nullptr ? clip->Length() : 0.0f;
     source->SetClip(std::move(clip));
-    source->SetVolume(0.0f);
     source->SetLoop(true);
-    source->SetTime(QuorvelFramework::Runtime::Utility::Random::GetRandom(0.0f, length));
-    source->Play();
+    StartSilently(*source);
     source->SetMinDistance(kMinDistance);
     source->SetMaxDistance(maxRolloffDistance);
-    source->SetDopplerLevel(0.0f);
     return source;
+}
+
+void CarAudio::StartSilently(Engine::AudioSource& source) {
+    const Engine::AudioClip* clip = source.Clip().get();
+    const float length = clip != nullptr ? clip->Length() : 0.0f;
+    source.Stop();
+    source.SetVolume(0.0f);
+    source.SetPitch(1.0f);
+    source.SetTime(QuorvelFramework::Runtime::Utility::Random::GetRandom(0.0f, length));
+    source.Play();
+    source.SetDopplerLevel(0.0f);
+}
+
+void CarAudio::Renew() {
+    Engine::Tweens& tweens = Engine::Tweens::Of(GetScene());
+    // In the order the first run made them, so that they draw their start points alike.
+    for (const Engine::Ref<Engine::AudioSource>* loop :
+         {&m_HighAccel, &m_LowAccel, &m_LowDecel, &m_HighDecel}) {
+        if (Engine::AudioSource* source = loop->Get()) {
+            tweens.Kill(*source);
+            StartSilently(*source);
+        }
+    }
+    m_StartedSound = false;
 }
 
 void CarAudio::OnStart() {

@@ -48,6 +48,9 @@ class CarAudio : public Engine::Component {
     void StopSound();
     // A looping source of the clip on this object, playing silently from a random point.
     Engine::AudioSource* SetUpEngineAudioSource(std::shared_ptr<const Engine::AudioClip> clip);
+    // The engine as the first run leaves it, on the loops it made then: every loop playing
+    // silently from a new random point, no fade running, the sound not started.
+    void Renew();
 
     // The loops made at the first run (null before, and the low and decelerating ones in the
     // simple style).
@@ -66,6 +69,8 @@ class CarAudio : public Engine::Component {
     // without one still hears its engine.
     float CameraDistanceSquared() const;
     void Mix(float speed);
+    // Silent, at its first pitch, playing from a random point of its clip.
+    static void StartSilently(Engine::AudioSource& source);
 
     Engine::Ref<Engine::AudioSource> m_LowAccel;
     Engine::Ref<Engine::AudioSource> m_LowDecel;

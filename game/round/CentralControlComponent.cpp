@@ -229,21 +229,31 @@ void CentralControlComponent::GenerateCar() {
     }
     CarData = *config;
 
-    auto carTemplate = Engine::Assets::LoadTemplate(CarData.Path);
-    Engine::SceneObject* model =
-        carTemplate != nullptr ? carTemplate->Instantiate(GetScene(), &control->Owner()) : nullptr;
-    if (model == nullptr) {
-        Log::Error("Car {0}: its template {1} cannot be built; the car keeps its old model.",
-                   CarData.Id, CarData.Path);
-        return;
-    }
-    if (Skarden::Car* old = control->Car.Get()) {
-        GetScene().Destroy(&old->Owner());
-    }
-    control->Car = model->GetComponent<Skarden::Car>();
-    if (!control->Car) {
-        Log::Error("Car {0}: its template {1} has no Car component at its root.", CarData.Id,
-                   CarData.Path);
+    Skarden::Car* current = control->Car.Get();
+    if (current != nullptr && m_CarModelPath == CarData.Path) {
+        // The model in use is of this template already: put back as new, it is what a new
+        // copy would be, and making one (and throwing the old away) is most of a round end's
+        // work for the heap.
+        current->Renew();
+    } else {
+        auto carTemplate = Engine::Assets::LoadTemplate(CarData.Path);
+        Engine::SceneObject* model = carTemplate != nullptr
+                                         ? carTemplate->Instantiate(GetScene(), &control->Owner())
+                                         : nullptr;
+        if (model == nullptr) {
+            Log::Error("Car {0}: its template {1} cannot be built; the car keeps its old model.",
+                       CarData.Id, CarData.Path);
+            return;
+        }
+        if (current != nullptr) {
+            GetScene().Destroy(&current->Owner());
+        }
+        control->Car = model->GetComponent<Skarden::Car>();
+        m_CarModelPath = CarData.Path;
+        if (!control->Car) {
+            Log::Error("Car {0}: its template {1} has no Car component at its root.", CarData.Id,
+                       CarData.Path);
+        }
     }
     if (auto* collider = control->Owner().GetComponent<Engine::BoxCollider>()) {
         collider->SetSize(glm::vec3(CarData.Bounds.x, 2.0f, CarData.Bounds.y));

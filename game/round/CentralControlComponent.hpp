@@ -73,7 +73,8 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
     bool Save();
     // Why the stored record was refused at start-up; empty when it was not.
     const std::string& RecordRefused() const { return m_RecordRefused; }
-    // Build the model of UserData.CarId under the car controller, replacing the old one.
+    // Build the model of UserData.CarId under the car controller, replacing the old one; a
+    // model of the same template is renewed instead of made again.
     void GenerateCar();
     // The offline reward due at `nowTicks` (0 when none) and, when due, offer it.
     std::int64_t CheckOfflineReward(std::int64_t nowTicks);
@@ -118,6 +119,8 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
     std::vector<std::function<void(const RoundResult&)>> m_RoundEndListeners;
     std::function<std::string(const RoundResult&)> m_ReplaySource;
     std::string m_RecordRefused;
+    // The template the car model in use was made from.
+    std::string m_CarModelPath;
     int m_FlightListener = 0;
     bool m_InRound = false;
     // Whether the game stands still because the social network hid it (and nothing else).

@@ -11,6 +11,8 @@
 #include "engine/assets/Template.hpp"
 #include "engine/audio/AudioComponents.hpp"
 #include "engine/audio/AudioDevice.hpp"
+#include "engine/audio/AudioSource.hpp"
+#include "engine/core/Random.hpp"
 #include "engine/particles/ParticleComponents.hpp"
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -21,6 +23,7 @@
 #include "engine/scene/Scene.hpp"
 #include "game/Game.hpp"
 #include "game/round/Car.hpp"
+#include "game/round/CarAudio.hpp"
 #include "game/round/CarBodyComponents.hpp"
 #include "game/round/Wheel.hpp"
 #include "game/world/WorldComponents.hpp"
@@ -32,6 +35,14 @@ namespace {
 
 using Skarden::Car;
 using Skarden::Wheel;
+
+// Every part of a model, parents before children, as a new copy makes them.
+void Parts(Engine::SceneObject& part, std::vector<Engine::SceneObject*>& parts) {
+    parts.push_back(&part);
+    for (std::size_t i = 0; i < part.ChildCount(); ++i) {
+        Parts(*part.Child(i), parts);
+    }
+}
 
 // The template path every car configuration names.
 std::vector<std::string> ConfiguredCarPaths() {
@@ -135,6 +146,101 @@ TEST_F(CarTemplates, ACarDroppedOnTheRoadTouchesItWithItsWheels) {
     EXPECT_TRUE(model->Find("TireMarks_RL")->GetComponent<Engine::ParticleSystem>()->IsEmitting());
     EXPECT_NEAR(body->GetTransform().Position().y, 0.0f, 0.05f);
     EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(CarTemplates, ARenewedCarIsWhatANewCopyOfItsTemplateIs) {
+    Engine::Scene scene;
+    scene.AddSystem<Engine::AudioDevice>("null");
+    const auto made = Engine::Assets::LoadTemplate("Prefabs/Cars/Car00");
+    ASSERT_NE(made, nullptr);
+    Engine::SceneObject* used = made->Instantiate(scene);
+    ASSERT_NE(used, nullptr);
+    Car* usedCar = used->GetComponent<Car>();
+    // A round's wear: turned wheels, tire marks on, a flame scaled up, every system burning,
+    // the engine heard and fading out.
+    for (const auto& wheel : usedCar->Wheels) {
+        wheel->Speed = 17.0f;
+        wheel->ShowTireMark = true;
+    }
+    for (std::size_t i = 0; i < usedCar->N2OSystemParticle->Owner().ChildCount(); ++i) {
+        usedCar->N2OSystemParticle->Owner().Child(i)->GetTransform().SetLocalScale(glm::vec3(4.0f));
+    }
+    for (auto* system : used->GetComponentsInChildren<Engine::ParticleSystem>()) {
+        system->Play(false);
+    }
+    for (int i = 0; i < 20; ++i) {
+        scene.Frame(1.0f / 30.0f);
+    }
+    used->GetComponent<Skarden::CarAudio>()->StartSound();
+    used->GetComponent<Skarden::CarAudio>()->StopSound();
+
+    // Renewed, and made anew from the same state of the shared random numbers, each followed
+    // by the frame of a new copy's first run: both drew as many.
+    Engine::Random::Shared().SetSeed(5);
+    usedCar->Renew();
+    scene.Frame(1.0f / 30.0f);
+    const std::uint32_t afterRenew = Engine::Random::Shared().NextUInt();
+    Engine::Random::Shared().SetSeed(5);
+    Engine::SceneObject* fresh = made->Instantiate(scene);
+    ASSERT_NE(fresh, nullptr);
+    scene.Frame(1.0f / 30.0f);
+    EXPECT_EQ(afterRenew, Engine::Random::Shared().NextUInt());
+
+    std::vector<Engine::SceneObject*> renewedParts;
+    std::vector<Engine::SceneObject*> newParts;
+    Parts(*used, renewedParts);
+    Parts(*fresh, newParts);
+    ASSERT_EQ(renewedParts.size(), newParts.size());
+    for (std::size_t i = 0; i < newParts.size(); ++i) {
+        SCOPED_TRACE(newParts[i]->Path());
+        const Engine::Transform& renewed = renewedParts[i]->GetTransform();
+        const Engine::Transform& created = newParts[i]->GetTransform();
+        EXPECT_EQ(renewed.LocalPosition(), created.LocalPosition());
+        EXPECT_EQ(renewed.LocalRotation(), created.LocalRotation());
+        EXPECT_EQ(renewed.LocalScale(), created.LocalScale());
+    }
+    for (const auto& wheel : usedCar->Wheels) {
+        EXPECT_EQ(wheel->Speed, 0.0f);
+        EXPECT_FALSE(wheel->ShowTireMark);
+    }
+    const auto* renewedAudio = used->GetComponent<Skarden::CarAudio>();
+    const auto* newAudio = fresh->GetComponent<Skarden::CarAudio>();
+    EXPECT_FALSE(renewedAudio->StartedSound());
+    for (const auto& [renewed, created] :
+         {std::pair(renewedAudio->LowAccel(), newAudio->LowAccel()),
+          std::pair(renewedAudio->LowDecel(), newAudio->LowDecel()),
+          std::pair(renewedAudio->HighAccel(), newAudio->HighAccel()),
+          std::pair(renewedAudio->HighDecel(), newAudio->HighDecel())}) {
+        ASSERT_NE(renewed, nullptr);
+        ASSERT_NE(created, nullptr);
+        EXPECT_TRUE(renewed->IsPlaying());
+        EXPECT_EQ(renewed->Volume(), 0.0f) << "its fade out ended with the renewal";
+        EXPECT_EQ(renewed->Pitch(), created->Pitch());
+    }
+
+    // Burning again side by side, both throw the same particles.
+    const auto renewedSystems = used->GetComponentsInChildren<Engine::ParticleSystem>();
+    const auto newSystems = fresh->GetComponentsInChildren<Engine::ParticleSystem>();
+    ASSERT_EQ(renewedSystems.size(), newSystems.size());
+    for (std::size_t i = 0; i < newSystems.size(); ++i) {
+        EXPECT_EQ(renewedSystems[i]->ParticleCount(), 0u) << newSystems[i]->Owner().Path();
+        EXPECT_EQ(renewedSystems[i]->IsPlaying(), newSystems[i]->IsPlaying());
+        renewedSystems[i]->Play(false);
+        newSystems[i]->Play(false);
+    }
+    for (int i = 0; i < 10; ++i) {
+        scene.Frame(1.0f / 30.0f);
+    }
+    for (std::size_t i = 0; i < newSystems.size(); ++i) {
+        SCOPED_TRACE(newSystems[i]->Owner().Path());
+        const auto renewed = renewedSystems[i]->Particles();
+        const auto created = newSystems[i]->Particles();
+        ASSERT_EQ(renewed.size(), created.size());
+        for (std::size_t p = 0; p < created.size(); ++p) {
+            EXPECT_EQ(renewed[p].position, created[p].position);
+            EXPECT_EQ(renewed[p].size, created[p].size);
+        }
+    }
 }
 
 }  // namespace

@@ -47,6 +47,7 @@ TEST_F(RoundFlowTest, RoundEndScoresPaysSavesAndResetsTheCar) {
     Skarden::CentralControlComponent::RoundResult result;
     central->AddRoundEndListener(
         [&](const Skarden::CentralControlComponent::RoundResult& ended) { result = ended; });
+    const Skarden::Car* model = car->Car.Get();
     StartRound();
     TapInWindow(0.9f);
     TapInWindow(0.9f);
@@ -64,7 +65,7 @@ TEST_F(RoundFlowTest, RoundEndScoresPaysSavesAndResetsTheCar) {
     EXPECT_EQ(car->State, CarState::Wait);
     EXPECT_EQ(car->Distance, 0.0);
     EXPECT_EQ(car->GetTransform().Position(), glm::vec3(0.0f));
-    EXPECT_TRUE(car->Car);
+    EXPECT_EQ(car->Car.Get(), model) << "the same car model, renewed";
     // Its Receive takes twice the score, and saves.
     CollectRewards();
     EXPECT_EQ(record.Coin, coins + 2 * result.Score);

@@ -327,6 +327,8 @@ TEST_F(GarageTest, UsingACarBuildsItForTheNextRoundReturnsToTheLobbyAndSurvivesA
     Click("Data/Use");
     EXPECT_EQ(central->UserData.CarId, 15);
     EXPECT_EQ(central->CarData.Id, 15);
+    ASSERT_NE(central->CarControl->Car.Get(), nullptr);
+    EXPECT_EQ(central->CarControl->Car->Owner().Name(), "Car15") << "another model, not renewed";
     EXPECT_FALSE(Shows("Data"));
     EXPECT_TRUE(Lobby()->BackToMainPartOneAnimator->IsPlaying());
     Frames(90);
