@@ -37,6 +37,9 @@ std::string ToText(std::span<const std::uint8_t> bytes);
 // other key length. The result is a whole number of 16-byte blocks, one more when the
 // plaintext fills its last block.
 Bytes AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> key);
+// The same into the caller's buffer, which keeps its room for the next time.
+void AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> key,
+                   Bytes& cipher);
 // Decrypt what AesEcbEncrypt wrote. Throws CryptoError for a bad key length, a ciphertext
 // that is empty or not whole blocks, and padding that does not check out (the usual sign of
 // a wrong key or damaged data), so a caller never receives garbage as plaintext.
@@ -46,6 +49,8 @@ Bytes AesEcbDecrypt(std::span<const std::uint8_t> cipher, std::span<const std::u
 
 // Encode on one line, without line breaks.
 std::string Base64Encode(std::span<const std::uint8_t> data);
+// The same into the caller's text, which keeps its room for the next time.
+void Base64Encode(std::span<const std::uint8_t> data, std::string& text);
 // Decode; ASCII white space (space, tab, CR, LF) is skipped. Throws CryptoError for a
 // character outside the alphabet, a length that is not a multiple of four, or misplaced "=".
 Bytes Base64Decode(std::string_view text);

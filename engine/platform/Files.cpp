@@ -18,6 +18,7 @@
 #include <set>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace Engine::Files {
@@ -211,12 +212,28 @@ std::optional<std::string> LinkBackup(const std::filesystem::path& file,
 
 }  // namespace
 
+KeptFileNames::KeptFileNames(std::filesystem::path written, std::filesystem::path kept)
+    : file(std::move(written)), backup(std::move(kept)) {
+    temporary = file;
+    temporary += ".tmp";
+    folder = file.has_parent_path() ? file.parent_path() : ".";
+}
+
 std::optional<std::string> WriteAtomicallyKeeping(const std::filesystem::path& file,
                                                   std::string_view bytes,
                                                   const std::filesystem::path& backup,
                                                   std::string& backupError) {
+    return WriteAtomicallyKeeping(KeptFileNames(file, backup), bytes, backupError);
+}
+
+std::optional<std::string> WriteAtomicallyKeeping(const KeptFileNames& names,
+                                                  std::string_view bytes,
+                                                  std::string& backupError) {
+    const std::filesystem::path& file = names.file;
+    const std::filesystem::path& backup = names.backup;
+    const std::filesystem::path& folder = names.folder;
+    const std::filesystem::path& temporary = names.temporary;
     std::error_code ignored;
-    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : ".";
     int folderDescriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderDescriptor < 0 && errno == ENOENT) {
         std::filesystem::create_directories(folder, ignored);
@@ -234,8 +251,6 @@ std::optional<std::string> WriteAtomicallyKeeping(const std::filesystem::path& f
             return SystemError("cannot lock the folder", folder);
         }
     }
-    std::filesystem::path temporary = file;
-    temporary += ".tmp";
     const int descriptor =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0) {

@@ -59,6 +59,20 @@ std::optional<std::string> WriteAtomicallyKeeping(const std::filesystem::path& f
                                                   const std::filesystem::path& backup,
                                                   std::string& backupError);
 
+// The names WriteAtomicallyKeeping goes by for one file: the file, its backup, the temporary
+// file and the folder, worked out once for a file that is written again and again, so that
+// writing it takes no heap.
+struct KeptFileNames {
+    KeptFileNames(std::filesystem::path written, std::filesystem::path kept);
+
+    std::filesystem::path file;
+    std::filesystem::path backup;
+    std::filesystem::path temporary;
+    std::filesystem::path folder;
+};
+std::optional<std::string> WriteAtomicallyKeeping(const KeptFileNames& names,
+                                                  std::string_view bytes, std::string& backupError);
+
 // The whole content of a regular file, or nothing (with the reason, naming the file, in
 // `error`): a missing file, a folder or anything else standing in its place, and a read error
 // are all reported this way, never thrown.

@@ -5,8 +5,17 @@
 namespace QuorvelFramework::Runtime {
 
 std::string Rijndael::RijndaelEncrypt(std::string_view pString, std::string_view pKey) {
+    std::vector<std::uint8_t> cipher;
+    std::string text;
+    RijndaelEncrypt(pString, pKey, cipher, text);
+    return text;
+}
+
+void Rijndael::RijndaelEncrypt(std::string_view pString, std::string_view pKey,
+                               std::vector<std::uint8_t>& cipher, std::string& text) {
     using namespace Engine::Crypto;
-    return Base64Encode(AesEcbEncrypt(AsBytes(pString), AsBytes(pKey)));
+    AesEcbEncrypt(AsBytes(pString), AsBytes(pKey), cipher);
+    Base64Encode(cipher, text);
 }
 
 std::string Rijndael::RijndaelDecrypt(std::string_view pString, std::string_view pKey) {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QuorvelFramework::Runtime {
 
@@ -13,6 +15,10 @@ class Rijndael {
     // Encrypt the UTF-8 bytes of the text; the result is Base64 on one line.
     // Throws Engine::Crypto::CryptoError for a key of another length.
     static std::string RijndaelEncrypt(std::string_view pString, std::string_view pKey);
+    // The same into the caller's text, with `cipher` for the encrypted bytes on the way: both
+    // keep their room, so encrypting texts of a size again takes no heap.
+    static void RijndaelEncrypt(std::string_view pString, std::string_view pKey,
+                                std::vector<std::uint8_t>& cipher, std::string& text);
     // Base64-decode, decrypt and return the plaintext bytes as text. Throws
     // Engine::Crypto::CryptoError for bad Base64, a bad key length, or padding that does not
     // check out (a wrong key or damaged data).

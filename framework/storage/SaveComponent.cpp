@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <system_error>
+#include <utility>
 
 #include "engine/compression/Gzip.hpp"
 #include "engine/crypto/Crypto.hpp"
@@ -76,31 +77,43 @@ std::string SaveComponent::DumpJson(const nlohmann::json& json) {
 
 std::optional<std::string> SaveComponent::WriteJsonText(std::string_view fileName,
                                                         std::string_view json) {
-    const std::filesystem::path file = JsonPath(fileName);
+    const Engine::Files::KeptFileNames& names = KeptNames(fileName);
+    const std::filesystem::path& file = names.file;
     if (std::string problem = SaveKey::Check(Key); !problem.empty()) {
         return file.string() + ": cannot encrypt: " + problem;
     }
-    std::string encrypted;
     try {
-        encrypted = Rijndael::RijndaelEncrypt(json, Key);
+        Rijndael::RijndaelEncrypt(json, Key, m_CipherBytes, m_CipherText);
     } catch (const Engine::Crypto::CryptoError& error) {
         return file.string() + ": cannot encrypt: " + error.what();
     }
     std::error_code error;
-    std::filesystem::create_directories(std::filesystem::path(DirPath), error);
+    std::filesystem::create_directories(names.folder, error);
     if (error) {
         return "cannot create the save folder " + DirPath + ": " + error.message();
     }
-    const std::filesystem::path backup = BackupPath(fileName);
     // This write's temporary file has a fixed name that the next write replaces, so only an
     // earlier run can have left temporary files of the per-process kind.
-    Engine::Files::RemoveLeftoversOnce({file, backup});
+    if (!std::exchange(m_KeptNamesSwept, true)) {
+        Engine::Files::RemoveLeftoversOnce({file, names.backup});
+    }
     std::string backupError;
-    auto written = Engine::Files::WriteAtomicallyKeeping(file, encrypted, backup, backupError);
+    auto written = Engine::Files::WriteAtomicallyKeeping(names, m_CipherText, backupError);
     if (!backupError.empty()) {
         Log::Warning("Cannot keep a backup of {0}: {1}", file.string(), backupError);
     }
     return written;
+}
+
+const Engine::Files::KeptFileNames& SaveComponent::KeptNames(std::string_view fileName) {
+    // DirPath is a field anyone may change, so the names are made again when it has.
+    if (!m_KeptNames || m_KeptNamesDir != DirPath || m_KeptNamesFile != fileName) {
+        m_KeptNames.emplace(JsonPath(fileName), BackupPath(fileName));
+        m_KeptNamesDir = DirPath;
+        m_KeptNamesFile = fileName;
+        m_KeptNamesSwept = false;
+    }
+    return *m_KeptNames;
 }
 
 LoadResult<std::string> SaveComponent::ReadJsonText(const std::filesystem::path& file) const {

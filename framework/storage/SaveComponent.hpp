@@ -9,10 +9,12 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/FieldCodec.hpp"
+#include "engine/platform/Files.hpp"
 #include "engine/serialization/Graph.hpp"
 #include "framework/core/Log.hpp"
 #include "framework/core/QuorvelFrameworkComponent.hpp"
@@ -62,21 +64,28 @@ class SaveComponent : public QuorvelFrameworkComponent {
     // Write the object (its serializable fields, in declaration order where the type writes
     // them so) encrypted to its file, creating the save folder when missing. Returns what went
     // wrong, naming the file, or nothing on success.
+    // A type that writes its own JSON (`void WriteJson(std::string&) const`) is written into
+    // text this component keeps, so that saving it again takes no heap.
     template <class T>
     [[nodiscard]] std::optional<std::string> JsonSave(std::string_view fileName,
                                                       const T& saveObject) {
-        std::string json;
-        try {
-            if constexpr (std::is_constructible_v<nlohmann::ordered_json, const T&>) {
-                json = DumpJson(nlohmann::ordered_json(saveObject));
-            } else {
-                json = DumpJson(nlohmann::json(saveObject));
+        if constexpr (requires { saveObject.WriteJson(m_JsonText); }) {
+            saveObject.WriteJson(m_JsonText);
+            return WriteJsonText(fileName, m_JsonText);
+        } else {
+            std::string json;
+            try {
+                if constexpr (std::is_constructible_v<nlohmann::ordered_json, const T&>) {
+                    json = DumpJson(nlohmann::ordered_json(saveObject));
+                } else {
+                    json = DumpJson(nlohmann::json(saveObject));
+                }
+            } catch (const std::exception& error) {
+                return JsonPath(fileName).string() +
+                       ": cannot write the object as JSON: " + error.what();
             }
-        } catch (const std::exception& error) {
-            return JsonPath(fileName).string() +
-                   ": cannot write the object as JSON: " + error.what();
+            return WriteJsonText(fileName, json);
         }
-        return WriteJsonText(fileName, json);
     }
 
     // Read an object back: missing when there is no file; damaged (naming the file and the
@@ -172,6 +181,8 @@ class SaveComponent : public QuorvelFrameworkComponent {
     static std::string DumpJson(const nlohmann::ordered_json& json);
     static std::string DumpJson(const nlohmann::json& json);
     std::optional<std::string> WriteJsonText(std::string_view fileName, std::string_view json);
+    // The names of the file of a name, kept for the next write of the same file.
+    const Engine::Files::KeptFileNames& KeptNames(std::string_view fileName);
     // The decrypted text of a record file; blocked when the key does not open it.
     LoadResult<std::string> ReadJsonText(const std::filesystem::path& file) const;
     // Move a damaged copy aside with an error line; false when it could not be moved.
@@ -213,6 +224,17 @@ class SaveComponent : public QuorvelFrameworkComponent {
     std::function<void()> m_SaveAction;
     bool m_AutoSaveEnable = false;
     float m_AutoSaveInterval = 0.0f;
+    // What a save of the encrypted JSON form works in, kept for the next save: the JSON text,
+    // the cipher's bytes and their Base64 text, and the names of the file last written (with
+    // the folder and the name they were made for).
+    std::string m_JsonText;
+    std::vector<std::uint8_t> m_CipherBytes;
+    std::string m_CipherText;
+    std::optional<Engine::Files::KeptFileNames> m_KeptNames;
+    std::string m_KeptNamesDir;
+    std::string m_KeptNamesFile;
+    // Whether what earlier runs left beside that file has been looked for.
+    bool m_KeptNamesSwept = false;
 };
 
 }  // namespace QuorvelFramework::Runtime

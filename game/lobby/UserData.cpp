@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "engine/crypto/Crypto.hpp"
+#include "engine/serialization/JsonWriter.hpp"
 #include "framework/core/Log.hpp"
 #include "game/lobby/JsonRead.hpp"
 
@@ -141,26 +142,42 @@ bool UserData::operator==(const UserData& other) const {
     return fields(*this) == fields(other);
 }
 
-void to_json(nlohmann::ordered_json& json, const UserData& record) {
-    nlohmann::ordered_json unlocks = nlohmann::ordered_json::array();
-    for (const CarUnlock& unlock : record.AlreadyWatchAdCount) {
-        unlocks.push_back({{"Id", unlock.Id}, {"AdCount", unlock.AdCount}});
+void UserData::WriteJson(std::string& text) const {
+    Engine::JsonWriter json(text);
+    json.BeginObject();
+    json.Key("Coin").Integer(Coin);
+    json.Key("BestScore").Integer(BestScore);
+    json.Key("N2OSystemLevel").Integer(N2OSystemLevel);
+    json.Key("PropellerLevel").Integer(PropellerLevel);
+    json.Key("OfflineEarnLevel").Integer(OfflineEarnLevel);
+    json.Key("CarId").Integer(CarId);
+    json.Key("LastPlayTime").Integer(LastPlayTime);
+    json.Key("PlayerId").String(PlayerId);
+    json.Key("PlayerName").String(PlayerName);
+    json.Key("UnlockCars").BeginArray();
+    for (const std::int32_t car : UnlockCars) {
+        json.Integer(car);
     }
-    json = nlohmann::ordered_json::object();
-    json["Coin"] = record.Coin;
-    json["BestScore"] = record.BestScore;
-    json["N2OSystemLevel"] = record.N2OSystemLevel;
-    json["PropellerLevel"] = record.PropellerLevel;
-    json["OfflineEarnLevel"] = record.OfflineEarnLevel;
-    json["CarId"] = record.CarId;
-    json["LastPlayTime"] = record.LastPlayTime;
-    json["PlayerId"] = record.PlayerId;
-    json["PlayerName"] = record.PlayerName;
-    json["UnlockCars"] = record.UnlockCars;
-    json["AlreadyWatchAdCount"] = std::move(unlocks);
-    json["TutorialDone"] = record.TutorialDone;
-    json["GameCount"] = record.GameCount;
-    json["HasModifyName"] = record.HasModifyName;
+    json.EndArray();
+    json.Key("AlreadyWatchAdCount").BeginArray();
+    for (const CarUnlock& unlock : AlreadyWatchAdCount) {
+        json.BeginObject();
+        json.Key("Id").Integer(unlock.Id);
+        json.Key("AdCount").Integer(unlock.AdCount);
+        json.EndObject();
+    }
+    json.EndArray();
+    json.Key("TutorialDone").Boolean(TutorialDone);
+    json.Key("GameCount").Integer(GameCount);
+    json.Key("HasModifyName").Boolean(HasModifyName);
+    json.EndObject();
+}
+
+void to_json(nlohmann::ordered_json& json, const UserData& record) {
+    // The stored form is written in one place.
+    std::string text;
+    record.WriteJson(text);
+    json = nlohmann::ordered_json::parse(text);
 }
 
 void from_json(const nlohmann::json& json, UserData& record) {

@@ -76,6 +76,10 @@ class UserData {
     // Equal stored fields (SaveAction is not compared).
     bool operator==(const UserData& other) const;
 
+    // The stored form: the record's members in order as compact JSON, written into the
+    // caller's string, which a record written again and again keeps for the next time.
+    void WriteJson(std::string& text) const;
+
   private:
     struct BlankTag {};
     explicit UserData(BlankTag) {}

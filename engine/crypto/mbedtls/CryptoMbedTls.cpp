@@ -47,6 +47,13 @@ void CryptBlocks(AesContext& aes, int mode, std::uint8_t* data, std::size_t size
 }  // namespace
 
 Bytes AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> key) {
+    Bytes output;
+    AesEcbEncrypt(plain, key, output);
+    return output;
+}
+
+void AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> key,
+                   Bytes& output) {
     CheckKey(key.size(), "AES encryption");
     AesContext aes;
     if (mbedtls_aes_setkey_enc(&aes.context, key.data(), static_cast<unsigned>(key.size() * 8)) !=
@@ -55,10 +62,9 @@ Bytes AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::ui
     }
     // PKCS#7: always a pad, a whole block of 16 when the text fills its blocks.
     const std::size_t pad = AesBlock - plain.size() % AesBlock;
-    Bytes output(plain.begin(), plain.end());
+    output.assign(plain.begin(), plain.end());
     output.insert(output.end(), pad, static_cast<std::uint8_t>(pad));
     CryptBlocks(aes, MBEDTLS_AES_ENCRYPT, output.data(), output.size(), "AES encryption");
-    return output;
 }
 
 Bytes AesEcbDecrypt(std::span<const std::uint8_t> cipher, std::span<const std::uint8_t> key) {
@@ -87,17 +93,23 @@ Bytes AesEcbDecrypt(std::span<const std::uint8_t> cipher, std::span<const std::u
 }
 
 std::string Base64Encode(std::span<const std::uint8_t> data) {
+    std::string text;
+    Base64Encode(data, text);
+    return text;
+}
+
+void Base64Encode(std::span<const std::uint8_t> data, std::string& text) {
     if (data.empty()) {
-        return {};
+        text.clear();
+        return;
     }
-    std::string text((data.size() + 2) / 3 * 4 + 1, '\0');
+    text.resize((data.size() + 2) / 3 * 4 + 1);
     std::size_t written = 0;
     if (mbedtls_base64_encode(reinterpret_cast<unsigned char*>(text.data()), text.size(), &written,
                               data.data(), data.size()) != 0) {
         throw CryptoError("Base64 encoding: the input is too large");
     }
     text.resize(written);
-    return text;
 }
 
 Bytes Base64Decode(std::string_view text) {

@@ -43,8 +43,8 @@ int ToInt(std::size_t size, const char* operation) {
     return static_cast<int>(size);
 }
 
-Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> input,
-                std::span<const std::uint8_t> key, const char* operation) {
+void RunCipher(bool encrypt, std::span<const std::uint8_t> input, std::span<const std::uint8_t> key,
+               const char* operation, Bytes& output) {
     const EVP_CIPHER* cipher = AesEcbCipher(key.size(), operation);
     int inputSize = ToInt(input.size(), operation);
     CipherContext context(EVP_CIPHER_CTX_new());
@@ -52,7 +52,7 @@ Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> input,
                                       encrypt ? 1 : 0) != 1) {
         throw CryptoError(std::string(operation) + ": the cipher could not be set up");
     }
-    Bytes output(input.size() + AesBlock);
+    output.resize(input.size() + AesBlock);
     int written = 0;
     if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), inputSize) != 1) {
         throw CryptoError(std::string(operation) + ": the cipher failed");
@@ -63,6 +63,12 @@ Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> input,
                           ": the padding is wrong (wrong key or damaged data)");
     }
     output.resize(static_cast<std::size_t>(written) + static_cast<std::size_t>(last));
+}
+
+Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> input,
+                std::span<const std::uint8_t> key, const char* operation) {
+    Bytes output;
+    RunCipher(encrypt, input, key, operation, output);
     return output;
 }
 
@@ -70,6 +76,11 @@ Bytes RunCipher(bool encrypt, std::span<const std::uint8_t> input,
 
 Bytes AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> key) {
     return RunCipher(true, plain, key, "AES encryption");
+}
+
+void AesEcbEncrypt(std::span<const std::uint8_t> plain, std::span<const std::uint8_t> key,
+                   Bytes& cipher) {
+    RunCipher(true, plain, key, "AES encryption", cipher);
 }
 
 Bytes AesEcbDecrypt(std::span<const std::uint8_t> cipher, std::span<const std::uint8_t> key) {
@@ -82,15 +93,21 @@ Bytes AesEcbDecrypt(std::span<const std::uint8_t> cipher, std::span<const std::u
 }
 
 std::string Base64Encode(std::span<const std::uint8_t> data) {
+    std::string text;
+    Base64Encode(data, text);
+    return text;
+}
+
+void Base64Encode(std::span<const std::uint8_t> data, std::string& text) {
     if (data.empty()) {
-        return {};
+        text.clear();
+        return;
     }
     int size = ToInt(data.size() / 3 * 4 + 4, "Base64 encoding");
-    std::string text(static_cast<std::size_t>(size) + 1, '\0');
+    text.resize(static_cast<std::size_t>(size) + 1);
     int written = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()), data.data(),
                                   ToInt(data.size(), "Base64 encoding"));
     text.resize(static_cast<std::size_t>(written));
-    return text;
 }
 
 Bytes Base64Decode(std::string_view text) {

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// Compact JSON written straight into a caller's string (emptied first), byte for byte what
+// nlohmann's dump() writes for the same values with no indent and ensure_ascii off: no blanks,
+// strings in UTF-8 with only the escapes JSON needs, broken UTF-8 replaced by U+FFFD. A text
+// written again and again into the same string takes no heap once the string has grown to it.
+// Members and elements are separated as they come; nesting goes up to 63 levels.
+class JsonWriter {
+  public:
+    explicit JsonWriter(std::string& out) : m_Out(out) { m_Out.clear(); }
+
+    JsonWriter& BeginObject();
+    JsonWriter& EndObject();
+    JsonWriter& BeginArray();
+    JsonWriter& EndArray();
+    // The name of the object member whose value comes next.
+    JsonWriter& Key(std::string_view name);
+    JsonWriter& Integer(std::int64_t value);
+    JsonWriter& Boolean(bool value);
+    JsonWriter& String(std::string_view text);
+
+  private:
+    // A comma before every member or element but a container's first.
+    void Separate();
+    void Quoted(std::string_view text);
+
+    std::string& m_Out;
+    int m_Depth = 0;
+    // Bit d: the container open at depth d holds something already.
+    std::uint64_t m_Filled = 0;
+    bool m_AfterKey = false;
+};
+
+}  // namespace Engine
