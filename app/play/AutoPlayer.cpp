@@ -3,9 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/scene/Scene.hpp"
+#include "engine/serialization/JsonWriter.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/UiRect.hpp"
 #include "game/round/CarControl.hpp"
@@ -240,10 +239,11 @@ void AutoPlayer::DriveLobby(Engine::InputState& state, CentralControlComponent& 
     }
     if (m_Ended) {
         ++m_Rounds;
-        m_Lines.push_back(RoundLine(central, *m_Ended, m_Rounds, m_EndedFrames,
-                                    central.UserData.Coin - m_CoinsAtEnd));
+        WriteRoundLine(m_Line, central, *m_Ended, m_Rounds, m_EndedFrames,
+                       central.UserData.Coin - m_CoinsAtEnd);
+        m_Lines.push_back(m_Line);
         m_Ended.reset();
-        m_Print(m_Lines.back());
+        m_Print(m_Line);
         if (Done()) {
             return;
         }
@@ -267,35 +267,43 @@ void AutoPlayer::RoundEnded(const CentralControlComponent::RoundResult& result) 
     m_LobbySeconds = 0.0f;
 }
 
-std::string AutoPlayer::RoundLine(const CentralControlComponent& central,
-                                  const CentralControlComponent::RoundResult& result, int round,
-                                  std::uint64_t frames, std::optional<std::int64_t> collected) {
+void AutoPlayer::WriteRoundLine(std::string& text, const CentralControlComponent& central,
+                                const CentralControlComponent::RoundResult& result, int round,
+                                std::uint64_t frames, std::optional<std::int64_t> collected) {
     const CarControl* car = central.CarControl.Get();
-    nlohmann::ordered_json line;
-    line["round"] = round;
-    line["car"] = central.CarData.Id;
     const UserData& record = central.UserData;
-    line["levels"] = {record.N2OSystemLevel, record.PropellerLevel, record.OfflineEarnLevel};
-    line["windows"] = {Rounded(car->FirstAddForceTime()), Rounded(car->SecondAddForceTime()),
-                       Rounded(car->JumpAddForceTime())};
-    nlohmann::ordered_json taps = nlohmann::ordered_json::array();
+    Engine::JsonWriter line(text);
+    line.BeginObject();
+    line.Key("round").Integer(round);
+    line.Key("car").Integer(central.CarData.Id);
+    line.Key("levels").BeginArray();
+    line.Integer(record.N2OSystemLevel).Integer(record.PropellerLevel);
+    line.Integer(record.OfflineEarnLevel).EndArray();
+    line.Key("windows").BeginArray();
+    line.Number(Rounded(car->FirstAddForceTime())).Number(Rounded(car->SecondAddForceTime()));
+    line.Number(Rounded(car->JumpAddForceTime())).EndArray();
+    line.Key("taps").BeginArray();
     for (int i = 0; i < car->TapCount(); ++i) {
         const CarControl::Tap& tap = car->Taps()[i];
-        taps.push_back({{"t", Rounded(tap.time)}, {"grade", ClickQualityName(tap.quality)}});
+        line.BeginObject();
+        line.Key("t").Number(Rounded(tap.time));
+        line.Key("grade").String(ClickQualityName(tap.quality));
+        line.EndObject();
     }
-    line["taps"] = taps;
+    line.EndArray();
     const glm::vec3& jump = car->JumpForce();
-    line["jump"] = {Rounded(jump.x), Rounded(jump.y), Rounded(jump.z)};
-    line["distance"] = Rounded(result.Distance);
-    line["rotation"] = Rounded(result.RotationScore);
-    line["coins"] = record.Coin;
-    line["best"] = record.BestScore;
-    line["end"] = result.Lost ? "lost" : result.TimedOut ? "timeout" : "rest";
-    line["frames"] = frames;
+    line.Key("jump").BeginArray();
+    line.Number(Rounded(jump.x)).Number(Rounded(jump.y)).Number(Rounded(jump.z)).EndArray();
+    line.Key("distance").Number(Rounded(result.Distance));
+    line.Key("rotation").Number(Rounded(result.RotationScore));
+    line.Key("coins").Integer(record.Coin);
+    line.Key("best").Integer(record.BestScore);
+    line.Key("end").String(result.Lost ? "lost" : result.TimedOut ? "timeout" : "rest");
+    line.Key("frames").Integer(static_cast<std::int64_t>(frames));
     if (collected) {
-        line["collected"] = *collected;
+        line.Key("collected").Integer(*collected);
     }
-    return line.dump();
+    line.EndObject();
 }
 
 }  // namespace Skarden

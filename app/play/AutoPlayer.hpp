@@ -62,11 +62,12 @@ class AutoPlayer {
     static std::optional<BuyChoice> ParseBuyChoice(const std::string& text);
     // The JSON line of an ended round: its number, the car and levels, the windows and taps,
     // the distance, the record's coins and best, how it ended and its frames; with the coins
-    // its result panel paid when they were collected.
-    static std::string RoundLine(const CentralControlComponent& central,
-                                 const CentralControlComponent::RoundResult& result, int round,
-                                 std::uint64_t frames,
-                                 std::optional<std::int64_t> collected = std::nullopt);
+    // its result panel paid when they were collected. Written into `text`, which keeps its
+    // room for the next line.
+    static void WriteRoundLine(std::string& text, const CentralControlComponent& central,
+                               const CentralControlComponent::RoundResult& result, int round,
+                               std::uint64_t frames,
+                               std::optional<std::int64_t> collected = std::nullopt);
 
   private:
     void RoundEnded(const CentralControlComponent::RoundResult& result);
@@ -103,6 +104,8 @@ class AutoPlayer {
     float m_HeldSeconds = 0.0f;
     std::uint64_t m_PathHash = 1469598103934665603ull;
     std::vector<std::string> m_Lines;
+    // The last line, written in place.
+    std::string m_Line;
 };
 
 }  // namespace Skarden

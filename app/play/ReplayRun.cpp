@@ -112,13 +112,14 @@ std::optional<ReplayOutcome> PlayReplay(const Replay& replay, GameSession& sessi
     auto progress = std::make_shared<Progress>();
     std::optional<ReplayOutcome>& outcome = progress->outcome;
     std::uint64_t& stepped = progress->stepped;
-    central.AddRoundEndListener([progress,
-                                 &central](const CentralControlComponent::RoundResult& result) {
-        if (!progress->outcome) {
-            progress->outcome = ReplayOutcome{
-                result.Distance, AutoPlayer::RoundLine(central, result, 1, progress->stepped + 1)};
-        }
-    });
+    central.AddRoundEndListener(
+        [progress, &central](const CentralControlComponent::RoundResult& result) {
+            if (!progress->outcome) {
+                std::string line;
+                AutoPlayer::WriteRoundLine(line, central, result, 1, progress->stepped + 1);
+                progress->outcome = ReplayOutcome{result.Distance, std::move(line)};
+            }
+        });
     central.SetNextRoundSeed(replay.seed);
     for (playing = true; frame < replay.frames.size() && !outcome && !application.QuitRequested();
          ++frame, ++stepped) {

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <charconv>
+#include <cmath>
 
 #include <nlohmann/json.hpp>
 
@@ -113,6 +114,19 @@ JsonWriter& JsonWriter::Integer(std::int64_t value) {
 JsonWriter& JsonWriter::Boolean(bool value) {
     Separate();
     m_Out += value ? "true" : "false";
+    return *this;
+}
+
+JsonWriter& JsonWriter::Number(double value) {
+    Separate();
+    if (!std::isfinite(value)) {
+        m_Out += "null";
+        return *this;
+    }
+    // The library's own conversion, the one its dump() calls, into room of the size it uses.
+    char digits[64];
+    const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+    m_Out.append(digits, static_cast<std::size_t>(end - digits));
     return *this;
 }
 

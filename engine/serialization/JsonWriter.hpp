@@ -23,6 +23,9 @@ class JsonWriter {
     JsonWriter& Key(std::string_view name);
     JsonWriter& Integer(std::int64_t value);
     JsonWriter& Boolean(bool value);
+    // As the library writes a double: the shortest digits that read back the same, ".0" after
+    // a whole number, the exponent form far from 1; null for what is not finite.
+    JsonWriter& Number(double value);
     JsonWriter& String(std::string_view text);
 
   private:

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -47,6 +48,12 @@ TEST(JsonWriter, NumbersFlagsAndNestingAreTheLibrarysCompactForm) {
     expected["max"] = std::numeric_limits<std::int64_t>::max();
     expected["zero"] = 0;
     expected["minus"] = -17;
+    expected["doubles"] = {0.0,         -0.0,
+                           1716.896,    3.0,
+                           1e-5,        123456789012345678.0,
+                           0.1,         -2.5e-300,
+                           1e300,       std::numeric_limits<double>::infinity(),
+                           std::nan("")};
     expected["yes"] = true;
     expected["no"] = false;
     expected["empty"] = nlohmann::ordered_json::array();
@@ -63,6 +70,12 @@ TEST(JsonWriter, NumbersFlagsAndNestingAreTheLibrarysCompactForm) {
     json.Key("max").Integer(std::numeric_limits<std::int64_t>::max());
     json.Key("zero").Integer(0);
     json.Key("minus").Integer(-17);
+    json.Key("doubles").BeginArray();
+    for (const double value : {0.0, -0.0, 1716.896, 3.0, 1e-5, 123456789012345678.0, 0.1, -2.5e-300,
+                               1e300, std::numeric_limits<double>::infinity(), std::nan("")}) {
+        json.Number(value);
+    }
+    json.EndArray();
     json.Key("yes").Boolean(true);
     json.Key("no").Boolean(false);
     json.Key("empty").BeginArray().EndArray();
