@@ -433,18 +433,22 @@ void Tweens::FlushReleased() {
 }
 
 int Tweens::Kill(ObjectId target, bool complete) {
-    // Collect first: completion callbacks may start new tweens on the same target, which live on.
-    std::vector<Tween> found;
+    // Collect first: completion callbacks may start new tweens on the same target, which live
+    // on. The list is kept; a kill from a callback collects and ends its own after ours.
+    const std::size_t begin = m_Killing.size();
     for (uint32_t slot = 0; slot < m_Records.size(); ++slot) {
         const Record& record = m_Records[slot];
         if (record.used && record.hasTarget && record.target == target) {
-            found.push_back(Tween(this, slot, record.generation));
+            m_Killing.push_back(Tween(this, slot, record.generation));
         }
     }
-    for (Tween& tween : found) {
+    const std::size_t end = m_Killing.size();
+    for (std::size_t i = begin; i < end; ++i) {
+        Tween tween = m_Killing[i];
         tween.Kill(complete);
     }
-    return static_cast<int>(found.size());
+    m_Killing.resize(begin);
+    return static_cast<int>(end - begin);
 }
 
 int Tweens::KillAll(bool complete) {

@@ -161,6 +161,8 @@ class Tweens final : public SceneSystem {
     std::vector<uint32_t> m_Free;
     // Slots released during an update: their actions may be running, so they are freed after it.
     std::vector<uint32_t> m_Released;
+    // The tweens a kill of a target is ending (kills from their callbacks add theirs after).
+    std::vector<Tween> m_Killing;
     std::size_t m_Active = 0;
     int64_t m_FixedSteps = 0;
     bool m_Updating = false;

@@ -80,7 +80,12 @@ class Image : public Graphic {
     static constexpr float kShineAlpha = 0.45f;
     static constexpr float kMaskEdge = 4.0f;
     const std::string& Material() const { return m_Material; }
-    void SetMaterial(std::string material) { m_Material = std::move(material); }
+    // Copied only when it changes, so setting the same material again takes no heap.
+    void SetMaterial(std::string_view material) {
+        if (m_Material != material) {
+            m_Material.assign(material);
+        }
+    }
     Engine::Material& MaterialValues() { return m_MaterialValues; }
     const Engine::Material& MaterialValues() const { return m_MaterialValues; }
 

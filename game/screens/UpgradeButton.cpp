@@ -81,18 +81,19 @@ void UpgradeButton::SetCost(std::int64_t cost) {
 void UpgradeButton::SetEnable(bool enable) {
     const DataComponent* data = Game::DataSlot().Find();
     const glm::vec4 disabled = data != nullptr ? data->DisableButtonMaterial : glm::vec4(0.5f);
-    const std::string disabledMaterial = "DisableButtonMaterial";
+    constexpr std::string_view disabledMaterial = "DisableButtonMaterial";
+    const std::string_view enabledMaterial = m_ShineMaterial;
     if (Engine::Ui::Image* image = m_Image.Get()) {
         image->SetColor(enable ? m_ShineColor : Greyed(m_ShineColor));
-        image->SetMaterial(enable ? m_ShineMaterial : disabledMaterial);
+        image->SetMaterial(enable ? enabledMaterial : disabledMaterial);
     }
     if (Engine::Ui::Image* icon = m_Icon.Get()) {
         icon->SetColor(enable ? m_IconColor : Greyed(m_IconColor));
-        icon->SetMaterial(enable ? m_ShineMaterial : disabledMaterial);
+        icon->SetMaterial(enable ? enabledMaterial : disabledMaterial);
     }
     if (Engine::Ui::Image* coin = m_Coin.Get()) {
         coin->SetColor(enable ? m_CoinColor : Greyed(m_CoinColor));
-        coin->SetMaterial(enable ? std::string() : disabledMaterial);
+        coin->SetMaterial(enable ? std::string_view() : disabledMaterial);
     }
     for (const auto* effect : {&m_LowPolyBurstParticleSystem, &m_BubbleParticleSystem}) {
         if (Engine::ParticleSystem* system = effect->Get()) {

@@ -1,8 +1,9 @@
 #include "engine/physics/bullet/BulletPhysicsServer.hpp"
 
 #include <algorithm>
+#include <stdexcept>
 #include <tuple>
-#include <unordered_map>
+#include <utility>
 
 #include <btBulletDynamicsCommon.h>
 
@@ -167,22 +168,26 @@ class BulletPhysicsServer final : public PhysicsServer {
     const std::vector<PhysicsEvent>& Events() const override { return m_Events; }
 
     void ForgetHistory() override {
-        std::vector<BulletBody*> present;
+        // Kept lists (the bodies in the order found, old serials to new), so that forgetting
+        // at every round's start takes no heap of ours.
+        m_Present.clear();
         m_Bodies.ForEach([&](BodyHandle, BulletBody& record) {
             m_World.removeRigidBody(record.body.get());
-            present.push_back(&record);
+            m_Present.emplace_back(&record, m_Present.size());
         });
         // With no proxy left the broad phase starts over: empty tree, pair ids from zero.
         m_Broadphase.resetPool(&m_Dispatcher);
         m_Solver.reset();
-        std::stable_sort(
-            present.begin(), present.end(),
-            [](const BulletBody* x, const BulletBody* y) { return PlaceKey(*x) < PlaceKey(*y); });
+        // By place, equal places in the order found (as a stable sort, without its buffer).
+        std::sort(m_Present.begin(), m_Present.end(), [](const auto& x, const auto& y) {
+            return std::make_pair(PlaceKey(*x.first), x.second) <
+                   std::make_pair(PlaceKey(*y.first), y.second);
+        });
         // New serials in the same order, so that events are reported alike too.
-        std::unordered_map<std::uint64_t, std::uint64_t> serials;
-        for (BulletBody* record : present) {
+        m_Renumbered.clear();
+        for (const auto& [record, found] : m_Present) {
             const std::uint64_t serial = ++m_Serial;
-            serials.emplace(record->serial, serial);
+            m_Renumbered.emplace_back(record->serial, serial);
             record->serial = serial;
             if (record->type == BodyType::Dynamic) {
                 // Asleep or not depends on how long a body has rested; awake it is the same.
@@ -191,9 +196,20 @@ class BulletPhysicsServer final : public PhysicsServer {
             }
             AddToWorld(*record);
         }
+        std::sort(m_Renumbered.begin(), m_Renumbered.end());
+        const auto renumbered = [this](std::uint64_t serial) -> const std::uint64_t* {
+            const auto it = std::lower_bound(m_Renumbered.begin(), m_Renumbered.end(),
+                                             std::make_pair(serial, std::uint64_t{0}));
+            return it != m_Renumbered.end() && it->first == serial ? &it->second : nullptr;
+        };
         auto renumber = [&](Touch& touch) {
-            touch.serialA = serials.at(touch.serialA);
-            touch.serialB = serials.at(touch.serialB);
+            const std::uint64_t* a = renumbered(touch.serialA);
+            const std::uint64_t* b = renumbered(touch.serialB);
+            if (a == nullptr || b == nullptr) {
+                throw std::out_of_range("a touching pair names a body that is not there");
+            }
+            touch.serialA = *a;
+            touch.serialB = *b;
             if (touch.serialB < touch.serialA) {
                 std::swap(touch.serialA, touch.serialB);
                 std::swap(touch.a, touch.b);
@@ -206,7 +222,7 @@ class BulletPhysicsServer final : public PhysicsServer {
                   [](const Touch& x, const Touch& y) { return x.Key() < y.Key(); });
         // Pairs broken by BodyDestroy name a body that is gone; their serials stay as they were.
         for (auto& [touch, event] : m_Pending) {
-            if (serials.count(touch.serialA) != 0 && serials.count(touch.serialB) != 0) {
+            if (renumbered(touch.serialA) != nullptr && renumbered(touch.serialB) != nullptr) {
                 renumber(touch);
             }
         }
@@ -836,6 +852,10 @@ class BulletPhysicsServer final : public PhysicsServer {
     ExactDynamicsWorld m_World;
     glm::vec3 m_Gravity = kDefaultGravity;
     uint64_t m_Serial = 0;
+    // ForgetHistory's lists: the bodies with the order they were found in, and old serials
+    // with their new ones.
+    std::vector<std::pair<BulletBody*, std::size_t>> m_Present;
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> m_Renumbered;
     BodyTable<BulletBody> m_Bodies;
     // Sorted by serials.
     std::vector<Touch> m_Touching;
