@@ -11,8 +11,10 @@
 // The log runs as in the game (its lines formatted, collected by the debug component and shown
 // in its console), but stays off the terminal.
 // SKARDEN_TRACE_FRAME=N writes the calling stack of every allocation of the N-th measured
-// frame of a round (and of the idle lobby) to standard error; SKARDEN_TRACE_ROUND_END=N those
-// of the N-th measured round end, each frame's headed by its number.
+// frame of a round (and of the idle lobby) to standard error, SKARDEN_TRACE_FRAME=all those of
+// every such frame, each after a line "-- round R frame N" (what is left after the first
+// rounds, and when it stops); SKARDEN_TRACE_ROUND_END=N those of the N-th measured round end,
+// each frame's headed by its number.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +26,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/play/AutoPlayer.hpp"
 #include "app/play/GameSession.hpp"
@@ -53,10 +56,25 @@ void EmptySceneFrame(benchmark::State& state) {
 }
 BENCHMARK(EmptySceneFrame);
 
-// The count the variable names, counting from 1; 0 for none.
+constexpr uint64_t kEveryFrame = std::numeric_limits<uint64_t>::max();
+
+// The count the variable names, counting from 1; 0 for none, kEveryFrame for "all".
 uint64_t Traced(const char* variable) {
     const char* traced = std::getenv(variable);
+    if (traced != nullptr && std::string_view(traced) == "all") {
+        return kEveryFrame;
+    }
     return traced != nullptr ? std::strtoull(traced, nullptr, 10) : 0;
+}
+
+// Whether `frame` is traced; a frame traced among all is marked first.
+bool Traces(uint64_t traceFrame, int round, uint64_t frame) {
+    if (traceFrame == kEveryFrame) {
+        std::fprintf(stderr, "-- round %d frame %llu\n", round,
+                     static_cast<unsigned long long>(frame));
+        return true;
+    }
+    return frame == traceFrame;
 }
 
 // The main scene loaded headless with the built-in player driving it, its first round played.
@@ -140,7 +158,8 @@ void HeadlessRoundFrame(benchmark::State& state) {
         if (traceEnd) {
             std::fprintf(stderr, "-- frame %llu\n", static_cast<unsigned long long>(frame));
         }
-        const bool trace = (round && roundFrames == traceFrame) || traceEnd;
+        const bool trace =
+            (round && Traces(traceFrame, player.RoundsPlayed() + 1, roundFrames)) || traceEnd;
         Bench::TraceAllocations(trace);
         const uint64_t frameStart = Bench::HeapAllocations();
         session.App().Step(kStep);
@@ -186,7 +205,7 @@ void IdleLobbyFrame(benchmark::State& state) {
     uint64_t frame = 0;
     const uint64_t before = Bench::HeapAllocations();
     for (auto _ : state) {
-        Bench::TraceAllocations(++frame == traceFrame);
+        Bench::TraceAllocations(Traces(traceFrame, 0, ++frame));
         played.session->App().Step(kStep);
         Bench::TraceAllocations(false);
     }
