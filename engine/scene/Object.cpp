@@ -4,18 +4,21 @@
 
 namespace Engine {
 
-namespace {
-
-struct Slot {
-    Object* object = nullptr;
-    uint32_t generation = 1;
-};
-
 struct ObjectTable {
-    // Slot 0 stays empty so that a default id never finds anything.
-    std::vector<Slot> slots{Slot{}};
+    std::vector<Object::Slot> slots{Object::Slot{}};
     std::vector<uint32_t> free;
+
+    ~ObjectTable() {
+        Object::s_Slots = nullptr;
+        Object::s_SlotCount = 0;
+    }
+    void Publish() const {
+        Object::s_Slots = slots.data();
+        Object::s_SlotCount = static_cast<uint32_t>(slots.size());
+    }
 };
+
+namespace {
 
 ObjectTable& Table() {
     static ObjectTable table;
@@ -33,6 +36,7 @@ Object::Object() {
     } else {
         index = static_cast<uint32_t>(table.slots.size());
         table.slots.emplace_back();
+        table.Publish();
     }
     table.slots[index].object = this;
     m_Id = {index, table.slots[index].generation};
@@ -44,15 +48,6 @@ Object::~Object() {
     slot.object = nullptr;
     ++slot.generation;
     table.free.push_back(m_Id.index);
-}
-
-Object* Object::Find(ObjectId id) {
-    ObjectTable& table = Table();
-    if (id.index == 0 || id.index >= table.slots.size()) {
-        return nullptr;
-    }
-    const Slot& slot = table.slots[id.index];
-    return slot.generation == id.generation ? slot.object : nullptr;
 }
 
 }  // namespace Engine

@@ -21,10 +21,27 @@ class Object {
     Object& operator=(const Object&) = delete;
 
     ObjectId Id() const { return m_Id; }
-    // The live object with this id, or null when it has been freed.
-    static Object* Find(ObjectId id);
+    // The live object with this id, or null when it has been freed. Inline: every handle's
+    // Get() comes here, many times a frame.
+    static Object* Find(ObjectId id) {
+        if (id.index >= s_SlotCount) {
+            return nullptr;
+        }
+        const Slot& slot = s_Slots[id.index];
+        return slot.generation == id.generation ? slot.object : nullptr;
+    }
 
   private:
+    friend struct ObjectTable;
+    struct Slot {
+        Object* object = nullptr;
+        uint32_t generation = 1;
+    };
+    // The table's slots as of its last growth (slot 0 stays empty, so a default id never
+    // finds anything); none before the first object and after the table is gone.
+    static inline const Slot* s_Slots = nullptr;
+    static inline uint32_t s_SlotCount = 0;
+
     ObjectId m_Id;
 };
 

@@ -1,7 +1,7 @@
 #include "engine/scene/Scene.hpp"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "engine/core/StartTimeline.hpp"
 
@@ -56,23 +56,30 @@ SceneObject* Scene::Adopt(std::unique_ptr<SceneObject> object, SceneObject* pare
 void Scene::Register(Component& component) {
     component.m_SceneSlot = m_Components.size();
     m_Components.push_back(&component);
-    m_Stepping.push_back(0);
+    if (component.m_SceneSlot % 64 == 0) {
+        for (auto& bits : m_Passes) {
+            bits.push_back(0);
+        }
+    }
     UpdateStepping(component);
 }
 
 void Scene::UpdateStepping(const Component& component) {
     const std::size_t slot = component.m_SceneSlot;
     if (slot < m_Components.size() && m_Components[slot] == &component) {
-        std::uint8_t passes = 0;
-        if (component.m_Live && component.m_Started && !component.m_Destroyed) {
-            passes = kAnyPass;
-            passes |=
-                (component.m_UnusedSteps & Component::kFixedStepUnused) == 0 ? kFixedStepPass : 0;
-            passes |= (component.m_UnusedSteps & Component::kFrameUnused) == 0 ? kFramePass : 0;
-            passes |=
-                (component.m_UnusedSteps & Component::kLateFrameUnused) == 0 ? kLateFramePass : 0;
+        const bool running = component.m_Live && component.m_Started && !component.m_Destroyed;
+        const std::uint8_t unused = component.m_UnusedSteps;
+        const bool visits[kPassCount] = {
+            running && (unused & Component::kFixedStepUnused) == 0,
+            running && (unused & Component::kFrameUnused) == 0,
+            running && (unused & Component::kLateFrameUnused) == 0,
+            running,
+        };
+        const std::uint64_t bit = std::uint64_t{1} << (slot % 64);
+        for (std::size_t pass = 0; pass < kPassCount; ++pass) {
+            std::uint64_t& word = m_Passes[pass][slot / 64];
+            word = visits[pass] ? word | bit : word & ~bit;
         }
-        m_Stepping[slot] = passes;
     }
 }
 
@@ -200,6 +207,25 @@ SceneObject* Scene::FindObject(std::string_view name, bool includeInactive) cons
     return nullptr;
 }
 
+std::size_t Scene::NextSystemTypeIndex() {
+    static std::size_t next = 0;
+    return next++;
+}
+
+void* Scene::FindSystem(std::size_t type, void* (*cast)(SceneSystem&)) const {
+    void* found = nullptr;
+    for (const auto* list : {&m_Systems, &m_NewSystems}) {
+        for (std::size_t i = 0; i < list->size() && found == nullptr; ++i) {
+            found = cast(*(*list)[i]);
+        }
+    }
+    if (type >= m_FoundSystems.size()) {
+        m_FoundSystems.resize(type + 1);
+    }
+    m_FoundSystems[type] = {found, true};
+    return found;
+}
+
 void Scene::RunPendingStarts() {
     while (!m_PendingStart.empty()) {
         m_StartBatch.clear();
@@ -233,30 +259,29 @@ void Scene::RunPendingStarts() {
 }
 
 template <class Step>
-void Scene::ForEachLiveComponent(std::uint8_t pass, Step step) {
+void Scene::ForEachLiveComponent(Pass pass, Step step) {
     // Components added during the pass are not visited: they have not had their first run.
     const std::size_t count = m_Components.size();
-    const std::uint64_t passInEight = 0x0101010101010101ull * pass;
-    for (std::size_t i = 0; i < count; ++i) {
-        // Eight skipped components at a time.
-        std::uint64_t eight = 0;
-        if (i + sizeof eight <= count) {
-            std::memcpy(&eight, m_Stepping.data() + i, sizeof eight);
-            if ((eight & passInEight) == 0) {
-                i += sizeof eight - 1;
-                continue;
+    const std::vector<std::uint64_t>& bits = m_Passes[pass];
+    for (std::size_t word = 0; word * 64 < count; ++word) {
+        std::uint64_t ahead = bits[word];
+        while (ahead != 0) {
+            const auto bit = static_cast<std::size_t>(std::countr_zero(ahead));
+            const std::size_t i = word * 64 + bit;
+            if (i >= count) {
+                break;
             }
-        }
-        if ((m_Stepping[i] & pass) == 0) {
-            continue;
-        }
-        Component* component = m_Components[i];
-        if (component->m_Live && component->m_Started && !component->m_Destroyed) {
-            const std::uint8_t unused = component->m_UnusedSteps;
-            step(*component);
-            if (component->m_UnusedSteps != unused) {
-                UpdateStepping(*component);
+            Component* component = m_Components[i];
+            if (component->m_Live && component->m_Started && !component->m_Destroyed) {
+                const std::uint8_t unused = component->m_UnusedSteps;
+                step(*component);
+                if (component->m_UnusedSteps != unused) {
+                    UpdateStepping(*component);
+                }
             }
+            // The step may have enabled or disabled others: the bits past this one are read
+            // again, as they stand now.
+            ahead = bits[word] & (~std::uint64_t{0} << bit << 1);
         }
     }
 }
@@ -293,6 +318,11 @@ void Scene::RunFixedSteps() {
 }
 
 void Scene::JoinNewSystems() {
+    if (m_NewSystems.empty()) {
+        return;
+    }
+    // Joining changes which of two matching services comes first.
+    m_FoundSystems.clear();
     for (auto& system : m_NewSystems) {
         const SystemOrder order = system->Order();
         auto place = std::upper_bound(
@@ -392,7 +422,9 @@ void Scene::ProcessDestruction() {
         }
     }
     std::erase_if(m_Components, [](const Component* component) { return component->m_Destroyed; });
-    m_Stepping.resize(m_Components.size());
+    for (auto& passBits : m_Passes) {
+        passBits.assign((m_Components.size() + 63) / 64, 0);
+    }
     for (std::size_t i = 0; i < m_Components.size(); ++i) {
         m_Components[i]->m_SceneSlot = i;
         UpdateStepping(*m_Components[i]);

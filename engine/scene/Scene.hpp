@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -100,18 +101,19 @@ class Scene {
         auto system = std::make_unique<S>(std::forward<Args>(args)...);
         S& reference = *system;
         m_NewSystems.push_back(std::move(system));
+        m_FoundSystems.clear();
         return reference;
     }
+    // The first service that is an S (by order, then those still joining), or null. Asked
+    // many times a frame, so each type's answer is kept until a service is added.
     template <class S>
     S* GetSystem() const {
-        for (const auto* list : {&m_Systems, &m_NewSystems}) {
-            for (const auto& system : *list) {
-                if (auto* found = dynamic_cast<S*>(system.get()); found != nullptr) {
-                    return found;
-                }
-            }
+        const std::size_t type = SystemTypeIndex<S>();
+        if (type < m_FoundSystems.size() && m_FoundSystems[type].known) {
+            return static_cast<S*>(m_FoundSystems[type].system);
         }
-        return nullptr;
+        return static_cast<S*>(FindSystem(
+            type, [](SceneSystem& system) -> void* { return dynamic_cast<S*>(&system); }));
     }
 
     // Tell every running component that the app went to the background or came back (see
@@ -136,36 +138,52 @@ class Scene {
     void Activate(SceneObject& object);
     void Deactivate(SceneObject& object);
     void MarkDestroyed(SceneObject& object);
-    // Bring the component's entry in m_Stepping up to date with its flags.
+    // Bring the component's bits in m_Passes up to date with its flags.
     void UpdateStepping(const Component& component);
     // Place the services added since the last phase by their order.
     void JoinNewSystems();
     void RunPendingStarts();
     void RunFixedSteps();
     void ProcessDestruction();
-    // The bits of an entry of m_Stepping: which passes of the frame visit the component.
-    enum StepBits : std::uint8_t {
-        kFixedStepPass = 1,
-        kFramePass = 2,
-        kLateFramePass = 4,
-        kAnyPass = 8,
+    // The passes over components, each with its own bits in m_Passes.
+    enum Pass : std::uint8_t {
+        kFixedStepPass = 0,
+        kFramePass = 1,
+        kLateFramePass = 2,
+        kAnyPass = 3,
+        kPassCount = 4,
     };
     template <class Step>
-    void ForEachLiveComponent(std::uint8_t pass, Step step);
+    void ForEachLiveComponent(Pass pass, Step step);
     std::vector<std::unique_ptr<SceneObject>>& SiblingsOf(SceneObject* parent);
+    // A small number for each type of service asked for, in the order first asked.
+    static std::size_t NextSystemTypeIndex();
+    template <class S>
+    static std::size_t SystemTypeIndex() {
+        static const std::size_t index = NextSystemTypeIndex();
+        return index;
+    }
+    // Look the services over for a type (cast: an S* as void*) and keep the answer.
+    void* FindSystem(std::size_t type, void* (*cast)(SceneSystem&)) const;
 
     Time m_Time;
     std::vector<std::unique_ptr<SceneSystem>> m_Systems;
     std::vector<std::unique_ptr<SceneSystem>> m_NewSystems;
+    // GetSystem's answers by type index: the service as the type asked for, or null.
+    struct FoundSystem {
+        void* system = nullptr;
+        bool known = false;
+    };
+    mutable std::vector<FoundSystem> m_FoundSystems;
     TaskScheduler m_Tasks;
     std::vector<std::unique_ptr<SceneObject>> m_Roots;
     // Every component in creation order, for the per-frame steps.
     std::vector<Component*> m_Components;
-    // One byte per entry of m_Components: the passes (StepBits) that visit it, none unless it
-    // is live, started and not destroyed, and none of the steps its type leaves empty. A
-    // frame's passes scan these bytes instead of visiting every component, most of which sit
-    // in parked objects or have nothing to do in that pass.
-    std::vector<std::uint8_t> m_Stepping;
+    // For each pass, one bit per entry of m_Components: whether the pass visits it; none
+    // unless it is live, started and not destroyed, and none of the steps its type leaves
+    // empty. A frame's passes scan these words, 64 components at a time, instead of visiting
+    // every component, most of which sit in parked objects or have nothing to do in that pass.
+    std::array<std::vector<std::uint64_t>, kPassCount> m_Passes;
     std::vector<ObjectId> m_PendingStart;
     std::vector<Component*> m_StartBatch;
     std::vector<ObjectId> m_PendingObjects;

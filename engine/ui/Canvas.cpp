@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/render/Camera.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/UiSystem.hpp"
 
@@ -43,7 +42,7 @@ float Canvas::ScaleFactorFor(glm::ivec2 surface) const {
     return std::exp2(width + (height - width) * match);
 }
 
-void Canvas::Place(glm::ivec2 surface) {
+void Canvas::Place(glm::ivec2 surface, const CanvasView* view) {
     auto* rect = Owner().GetComponent<UiRect>();
     if (m_RenderMode == RenderMode::ScreenSpace) {
         m_Scale = ScaleFactorFor(surface);
@@ -58,25 +57,21 @@ void Canvas::Place(glm::ivec2 surface) {
         }
         return;
     }
-    const Camera* camera = Camera::Main();
     m_Visible = false;
-    if (camera == nullptr || surface.x <= 0 || surface.y <= 0) {
+    if (view == nullptr || surface.x <= 0 || surface.y <= 0) {
         return;
     }
-    const float aspect = static_cast<float>(surface.x) / static_cast<float>(surface.y);
-    const glm::vec4 view =
-        camera->WorldToCameraMatrix() * glm::vec4(GetTransform().Position(), 1.0f);
-    const glm::vec4 clip = camera->ProjectionMatrix(aspect) * view;
-    const float depth = -view.z;
+    const glm::vec4 seen = view->worldToCamera * glm::vec4(GetTransform().Position(), 1.0f);
+    const glm::vec4 clip = view->projection * seen;
+    const float depth = -seen.z;
     if (clip.w <= 0.0f || depth <= 0.0f) {
         return;
     }
     const glm::vec2 ndc = glm::vec2(clip) / clip.w;
     m_Origin = {(ndc.x + 1.0f) * 0.5f * static_cast<float>(surface.x),
                 (1.0f - ndc.y) * 0.5f * static_cast<float>(surface.y)};
-    const float pixelsPerMetre =
-        static_cast<float>(surface.y) /
-        (2.0f * std::tan(glm::radians(camera->FieldOfView()) * 0.5f) * depth);
+    const float pixelsPerMetre = static_cast<float>(surface.y) /
+                                 (2.0f * std::tan(glm::radians(view->fieldOfView) * 0.5f) * depth);
     m_Scale = pixelsPerMetre / std::max(m_UnitsPerMetre, 1e-3f);
     m_Visible = true;
 }

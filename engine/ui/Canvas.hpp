@@ -23,6 +23,13 @@ namespace Engine::Ui {
 // follow things in the world.
 //   {"type": "Canvas", "m_ScaleMode": 1, "m_ReferenceResolution": [1280, 720],
 //    "m_MatchWidthOrHeight": 0.5, "m_SortOrder": 0}
+// The main camera as one layout sees it (worked out once for all world-space canvases).
+struct CanvasView {
+    glm::mat4 worldToCamera{1.0f};
+    glm::mat4 projection{1.0f};
+    float fieldOfView = 60.0f;
+};
+
 class Canvas : public Component {
   public:
     enum class RenderMode : int32_t { ScreenSpace = 0, WorldSpace = 1 };
@@ -57,8 +64,9 @@ class Canvas : public Component {
     // Whether the last layout could place it (a world-space canvas behind the camera cannot).
     bool Visible() const { return m_Visible; }
 
-    // Called by the UI system before it lays the tree out.
-    void Place(glm::ivec2 surface);
+    // Called by the UI system before it lays the tree out; a world-space canvas is placed in
+    // the main camera's view (none: no camera, the canvas cannot be placed).
+    void Place(glm::ivec2 surface, const CanvasView* view);
 
   protected:
     void OnEnable() override;

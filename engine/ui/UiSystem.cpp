@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/CanvasGroup.hpp"
@@ -71,15 +72,29 @@ void UiSystem::SetSelected(Selectable* selectable) {
 }
 
 void UiSystem::Layout(glm::ivec2 surface) {
+    Lay(surface, true);
+}
+
+bool UiSystem::InCanvas(const SceneObject* object) {
+    for (; object != nullptr; object = object->Parent()) {
+        for (std::size_t i = 0; i < object->ComponentCount(); ++i) {
+            if ((RolesOf(*object->ComponentAt(i)) & kCanvas) != 0) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void UiSystem::Lay(glm::ivec2 surface, bool gather) {
     m_Surface = surface;
+    m_Gathering = gather;
     std::erase_if(m_Canvases, [](const Ref<Canvas>& canvas) { return canvas.Get() == nullptr; });
     m_Sorted.clear();
     for (const Ref<Canvas>& held : m_Canvases) {
         Canvas* canvas = held.Get();
-        const SceneObject* parent = canvas->Owner().Parent();
         // A canvas inside another is drawn as part of that one's tree.
-        if (canvas->IsActiveAndEnabled() &&
-            (parent == nullptr || parent->GetComponentInParent<Canvas>() == nullptr)) {
+        if (canvas->IsActiveAndEnabled() && !InCanvas(canvas->Owner().Parent())) {
             m_Sorted.push_back(canvas);
         }
     }
@@ -95,22 +110,43 @@ void UiSystem::Layout(glm::ivec2 surface) {
     }
     m_Entries.clear();
     m_Selectables.clear();
+    // The main camera's view, worked out for the first world-space canvas.
+    CanvasView view;
+    bool viewKnown = false;
+    const Camera* camera = nullptr;
     for (Canvas* canvas : m_Sorted) {
-        canvas->Place(surface);
+        if (canvas->Mode() == Canvas::RenderMode::WorldSpace && !viewKnown) {
+            viewKnown = true;
+            camera = Camera::Main();
+            if (camera != nullptr && surface.x > 0 && surface.y > 0) {
+                view = {camera->WorldToCameraMatrix(),
+                        camera->ProjectionMatrix(static_cast<float>(surface.x) /
+                                                 static_cast<float>(surface.y)),
+                        camera->FieldOfView()};
+            }
+        }
+        canvas->Place(surface, camera != nullptr ? &view : nullptr);
         if (canvas->Visible()) {
             Collect(canvas->Owner(), UiArea{}, {canvas, 1.0f, true, false, UiArea{}});
         }
     }
+    m_Gathering = true;
 }
 
-std::uint8_t UiSystem::RolesOf(Component& component) {
+std::uint16_t UiSystem::RolesOf(Component& component) {
     const std::type_info* type = &typeid(component);
+    TypeRoles& recent =
+        m_RecentRoles[(reinterpret_cast<std::uintptr_t>(type) >> 4) % m_RecentRoles.size()];
+    if (recent.type == type) {
+        return recent.roles;
+    }
     for (const TypeRoles& known : m_Roles) {
         if (known.type == type) {
+            recent = known;
             return known.roles;
         }
     }
-    std::uint8_t roles = 0;
+    std::uint16_t roles = 0;
     roles |= dynamic_cast<UiRect*>(&component) != nullptr ? kRect : 0;
     roles |= dynamic_cast<SafeArea*>(&component) != nullptr ? kSafeArea : 0;
     roles |= dynamic_cast<CanvasGroup*>(&component) != nullptr ? kGroup : 0;
@@ -119,7 +155,9 @@ std::uint8_t UiSystem::RolesOf(Component& component) {
     roles |= dynamic_cast<Graphic*>(&component) != nullptr ? kGraphic : 0;
     roles |= dynamic_cast<Selectable*>(&component) != nullptr ? kSelectable : 0;
     roles |= dynamic_cast<Shadow*>(&component) != nullptr ? kShadow : 0;
+    roles |= dynamic_cast<Canvas*>(&component) != nullptr ? kCanvas : 0;
     m_Roles.push_back({type, roles});
+    recent = m_Roles.back();
     return roles;
 }
 
@@ -127,7 +165,7 @@ void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk)
     // Each component's roles, looked up once for the three passes below (objects with more
     // components than this look the rest up again).
     constexpr std::size_t kKnownRoles = 16;
-    std::array<std::uint8_t, kKnownRoles> known{};
+    std::array<std::uint16_t, kKnownRoles> known{};
     const std::size_t count = object.ComponentCount();
     auto rolesAt = [&](std::size_t i) {
         return i < kKnownRoles ? known[i] : RolesOf(*object.ComponentAt(i));
@@ -137,7 +175,7 @@ void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk)
     bool shadowed = false;
     for (std::size_t i = 0; i < count; ++i) {
         Component* component = object.ComponentAt(i);
-        const std::uint8_t roles = RolesOf(*component);
+        const std::uint16_t roles = RolesOf(*component);
         if (i < kKnownRoles) {
             known[i] = roles;
         }
@@ -157,9 +195,11 @@ void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk)
         rect->SetAnchoredPosition(glm::vec2(0.0f));
     }
     const UiArea area = rect != nullptr ? rect->RectIn(parentArea) : parentArea;
+    // Groups and masks only shape what is gathered.
+    const std::uint16_t shaping = m_Gathering ? kGroup | kRow | kMask : kRow;
     for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t roles = rolesAt(i);
-        if ((roles & (kGroup | kRow | kMask)) == 0) {
+        const std::uint16_t roles = rolesAt(i);
+        if ((roles & shaping) == 0) {
             continue;
         }
         Component* component = object.ComponentAt(i);
@@ -179,8 +219,8 @@ void UiSystem::Collect(SceneObject& object, const UiArea& parentArea, Walk walk)
             walk.clipped = true;
         }
     }
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::uint8_t roles = rolesAt(i);
+    for (std::size_t i = 0; i < count && m_Gathering; ++i) {
+        const std::uint16_t roles = rolesAt(i);
         if ((roles & (kGraphic | kSelectable)) == 0) {
             continue;
         }

@@ -68,7 +68,9 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
 
     void BeginFrame(Scene& scene) override;
     void DrawSprites(SpriteBatch& batch, glm::ivec2 surfaceSize) override;
-    void SkipSprites(glm::ivec2 surfaceSize) override { Layout(surfaceSize); }
+    // Nothing is drawn, but the layout is kept as fresh as a drawn frame's for whoever reads
+    // rectangles between frames; only what the next frame's own layout reads is not gathered.
+    void SkipSprites(glm::ivec2 surfaceSize) override { Lay(surfaceSize, false); }
 
   private:
     struct Entry {
@@ -91,7 +93,7 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
     };
     // What the layout and the drawing do with a component, worked out once per type (casts
     // between its types compare type names, which took a good part of a frame).
-    enum Role : std::uint8_t {
+    enum Role : std::uint16_t {
         kRect = 1,
         kSafeArea = 2,
         kGroup = 4,
@@ -100,12 +102,18 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
         kGraphic = 32,
         kSelectable = 64,
         kShadow = 128,
+        kCanvas = 256,
     };
     struct TypeRoles {
-        const std::type_info* type;
-        std::uint8_t roles;
+        const std::type_info* type = nullptr;
+        std::uint16_t roles = 0;
     };
-    std::uint8_t RolesOf(Component& component);
+    std::uint16_t RolesOf(Component& component);
+    // Lay every canvas out; the graphics to draw and hit and the widgets to select are gathered
+    // only when asked for.
+    void Lay(glm::ivec2 surface, bool gather);
+    // Whether an object or one above it carries a canvas.
+    bool InCanvas(const SceneObject* object);
     void Collect(SceneObject& object, const UiArea& parentArea, Walk walk);
     SceneObject* HitTest(const glm::vec2& pixel) const;
     void RoutePointer();
@@ -119,8 +127,11 @@ class UiSystem final : public SceneSystem, public SpriteLayer {
     std::vector<Canvas*> m_Sorted;
     std::vector<Entry> m_Entries;
     std::vector<Selectable*> m_Selectables;
-    // The few component types met so far.
+    // The few component types met so far, and the last one met at each place of a small
+    // table by the type's address, which answers most lookups at once.
     std::vector<TypeRoles> m_Roles;
+    std::array<TypeRoles, 64> m_RecentRoles{};
+    bool m_Gathering = true;
     glm::ivec2 m_HeadlessSize{1280, 720};
     glm::ivec2 m_Surface{0};
     glm::vec4 m_SafeArea{0.0f};

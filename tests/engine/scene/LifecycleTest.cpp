@@ -136,24 +136,26 @@ TEST(Lifecycle, ChangesDuringAFrameTakeEffectSafely) {
 }
 
 // A frame visits only the components that are live, however many sit idle around them, and
-// still in creation order; one woken during a pass is visited in it when it comes later.
+// still in creation order; one woken during a pass is visited in it when it comes later. The
+// live ones sit on either side of the 64-component words the passes read at once.
 TEST(Lifecycle, AmongManyIdleComponentsTheLiveOnesStepInCreationOrder) {
     Events events;
     Engine::Scene scene;
     std::vector<Engine::SceneObject*> objects;
     std::vector<Recorder*> recorders;
-    for (int i = 0; i < 40; ++i) {
+    for (int i = 0; i < 150; ++i) {
         objects.push_back(scene.CreateObject(std::to_string(i)));
         recorders.push_back(objects.back()->AddComponent<Recorder>(events, std::to_string(i)));
     }
     scene.Frame(0.0f);
     events.clear();
-    for (int i = 0; i < 40; ++i) {
-        objects[static_cast<std::size_t>(i)]->SetActive(i == 3 || i == 17 || i == 30 || i == 38);
+    for (int i = 0; i < 150; ++i) {
+        objects[static_cast<std::size_t>(i)]->SetActive(i == 3 || i == 63 || i == 64 || i == 127 ||
+                                                        i == 138);
     }
     scene.Destroy(objects[5]);
-    scene.Destroy(objects[20]);
-    recorders[38]->SetEnabled(false);
+    scene.Destroy(objects[65]);
+    recorders[138]->SetEnabled(false);
     auto frames = [&events] {
         Events stepped;
         for (const std::string& event : events) {
@@ -165,21 +167,26 @@ TEST(Lifecycle, AmongManyIdleComponentsTheLiveOnesStepInCreationOrder) {
         return stepped;
     };
     scene.Frame(0.0f);
-    EXPECT_EQ(frames(), (Events{"3", "17", "30"}));
+    EXPECT_EQ(frames(), (Events{"3", "63", "64", "127"}));
 
     bool woken = false;
     recorders[3]->onFrame = [&] {
         if (!std::exchange(woken, true)) {
-            objects[25]->SetActive(true);
+            objects[100]->SetActive(true);
+            objects[40]->SetActive(true);
             objects[1]->SetActive(true);
         }
     };
+    // And one put to sleep during the pass, later in the word being read, is not visited.
+    recorders[100]->onFrame = [&] { objects[127]->SetActive(false); };
     scene.Frame(0.0f);
-    EXPECT_EQ(frames(), (Events{"3", "17", "25", "30"}));
-    recorders[38]->SetEnabled(true);
-    scene.Destroy(objects[17]);
+    EXPECT_EQ(frames(), (Events{"3", "40", "63", "64", "100"}));
+    recorders[100]->onFrame = nullptr;
+    objects[127]->SetActive(true);
+    recorders[138]->SetEnabled(true);
+    scene.Destroy(objects[63]);
     scene.Frame(0.0f);
-    EXPECT_EQ(frames(), (Events{"1", "3", "25", "30", "38"}));
+    EXPECT_EQ(frames(), (Events{"1", "3", "40", "64", "100", "127", "138"}));
 }
 
 // Each records the one step of the frame its type overrides as "name:Step".

@@ -50,4 +50,42 @@ TEST(SystemOrder, ServicesStepByTheirStatedOrderNotByWhenTheyWereAdded) {
     EXPECT_NE(scene.GetSystem<Recorder>(), nullptr);
 }
 
+// An interface some services offer, as the renderer looks its sprite layer up.
+class Layer {
+  public:
+    virtual ~Layer() = default;
+};
+class LayeredRecorder final : public Engine::SceneSystem, public Layer {
+  public:
+    explicit LayeredRecorder(SystemOrder order) : m_Order(order) {}
+    SystemOrder Order() const override { return m_Order; }
+
+  private:
+    SystemOrder m_Order;
+};
+
+TEST(SystemOrder, AServiceIsFoundByItsTypeOrAnInterfaceAsTheServicesStandNow) {
+    std::vector<std::string> calls;
+    Engine::Scene scene;
+    // Asked for before there is one: none, and the one added later is still found.
+    EXPECT_EQ(scene.GetSystem<Layer>(), nullptr);
+    EXPECT_EQ(scene.GetSystem<LayeredRecorder>(), nullptr);
+    auto& ui = scene.AddSystem<LayeredRecorder>(SystemOrder::Ui);
+    EXPECT_EQ(scene.GetSystem<Layer>(), static_cast<Layer*>(&ui));
+    EXPECT_EQ(scene.GetSystem<LayeredRecorder>(), &ui);
+    EXPECT_EQ(scene.GetSystem<Recorder>(), nullptr);
+    // One of a lower order joins at the next frame and from then on comes first.
+    auto& input = scene.AddSystem<LayeredRecorder>(SystemOrder::Input);
+    auto& recorder = scene.AddSystem<Recorder>(calls, "physics", SystemOrder::Physics);
+    EXPECT_EQ(scene.GetSystem<LayeredRecorder>(), &ui) << "still joining";
+    EXPECT_EQ(scene.GetSystem<Recorder>(), &recorder);
+    scene.Frame(1.0f / 30.0f);
+    EXPECT_EQ(scene.GetSystem<LayeredRecorder>(), &input);
+    EXPECT_EQ(scene.GetSystem<Layer>(), static_cast<Layer*>(&input));
+    EXPECT_EQ(scene.GetSystem<Recorder>(), &recorder);
+    // Each scene answers for its own services.
+    Engine::Scene other;
+    EXPECT_EQ(other.GetSystem<LayeredRecorder>(), nullptr);
+}
+
 }  // namespace

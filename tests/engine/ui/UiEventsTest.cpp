@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/input/Input.hpp"
+#include "engine/render/RenderBackend.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -91,6 +93,47 @@ TEST(UiLayout, AnchorsFollowTheScreenSizeAndTheSafeArea) {
             EXPECT_NEAR(cornerPixels[i], c.corner[i], 0.01f) << c.name << " corner " << i;
             EXPECT_NEAR(panelPixels[i], c.panel[i], 0.01f) << c.name << " panel " << i;
         }
+    }
+}
+
+// Shows an object in its first per-frame step, as a panel opened by game code is.
+class ShowsInItsFrame final : public Engine::Component {
+  public:
+    Engine::SceneObject* shown = nullptr;
+
+  private:
+    void OnFrame() override {
+        if (shown != nullptr) {
+            shown->SetActive(true);
+            shown = nullptr;
+        }
+    }
+};
+
+// What is laid out by the time a frame ends (read between frames, as the built-in player reads
+// where a button is) includes what the frame's own steps changed, drawn or not.
+TEST(UiLayout, AtTheFramesEndARowHoldsWhatTheFrameShowed) {
+    for (const auto frames : {Engine::NullFrames::Counted, Engine::NullFrames::Skipped}) {
+        SCOPED_TRACE(frames == Engine::NullFrames::Skipped ? "no window" : "drawn");
+        UiScene ui;
+        Engine::Renderer::Of(ui.scene).SetBackend(
+            Engine::CreateNullRenderBackend({1280, 720}, frames));
+        nlohmann::json row = Node("Row", {0, 0}, {300, 40},
+                                  {{{"type", "HorizontalLayoutGroup"},
+                                    {"m_Spacing", 10},
+                                    {"m_ChildForceExpandWidth", true}}},
+                                  {Node("A", {0, 0}, {50, 40}), Node("B", {0, 0}, {50, 40})});
+        row["children"][1]["active"] = false;
+        Engine::SceneObject* root = ui.Build(ScaledCanvas({row}));
+        ui.Frame({0, 0}, false);
+        const UiRect& a = *root->Find("Row/A")->GetComponent<UiRect>();
+        const UiRect& b = *root->Find("Row/B")->GetComponent<UiRect>();
+        EXPECT_FLOAT_EQ(a.Rect().Size().x, 300.0f);
+        root->AddComponent<ShowsInItsFrame>()->shown = root->Find("Row/B");
+        ui.Frame({0, 0}, false);
+        EXPECT_FLOAT_EQ(a.Rect().Size().x, 145.0f);
+        EXPECT_FLOAT_EQ(b.Rect().min.x - a.Rect().min.x, 155.0f);
+        EXPECT_FLOAT_EQ(b.Rect().Size().x, 145.0f);
     }
 }
 
