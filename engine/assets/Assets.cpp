@@ -64,9 +64,27 @@ const std::filesystem::path& Assets::ContentRoot() {
     return state.root;
 }
 
+namespace {
+
+// Content the build makes (synthesised sounds): $SKARDEN_GENERATED_CONTENT_DIR, else the build
+// folder's.
+const char* GeneratedRootName() {
+    const char* fromEnvironment = std::getenv("SKARDEN_GENERATED_CONTENT_DIR");
+    return fromEnvironment != nullptr && *fromEnvironment != '\0' ? fromEnvironment
+                                                                  : SKARDEN_GENERATED_CONTENT_DIR;
+}
+
+std::filesystem::path GeneratedRoot() {
+    return std::filesystem::path(GeneratedRootName());
+}
+
+}  // namespace
+
 const std::string& Assets::CacheKey(std::string_view path) {
     thread_local std::string key;
     key.assign(ContentRoot().native());
+    key += '\n';
+    key += GeneratedRootName();
     key += '\n';
     key.append(path);
     return key;
@@ -89,15 +107,6 @@ std::optional<std::filesystem::path> FindUnder(const std::filesystem::path& root
         }
     }
     return std::nullopt;
-}
-
-// Content the build makes (synthesised sounds): $SKARDEN_GENERATED_CONTENT_DIR, else the build
-// folder's.
-std::filesystem::path GeneratedRoot() {
-    const char* fromEnvironment = std::getenv("SKARDEN_GENERATED_CONTENT_DIR");
-    return fromEnvironment != nullptr && *fromEnvironment != '\0'
-               ? std::filesystem::path(fromEnvironment)
-               : std::filesystem::path(SKARDEN_GENERATED_CONTENT_DIR);
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ class Assets {
     // The content folder: set at start-up; until then $SKARDEN_CONTENT_DIR or the source tree's.
     static void SetContentRoot(std::filesystem::path root);
     static const std::filesystem::path& ContentRoot();
-    // The key a cache of what resource paths give keeps them by: the content root and the path
-    // (so a test's other content folder is not served this one's), put together in storage kept
-    // from the last call, so that a lookup takes no heap. Valid until the next call.
+    // The key a cache of what resource paths give keeps them by: the content root, the generated
+    // content's root and the path (so a test's other content folder is not served this one's),
+    // put together in storage kept from the last call, so that a lookup takes no heap. Valid
+    // until the next call.
     static const std::string& CacheKey(std::string_view path);
 
     // The file a resource path names, if there is one.
