@@ -8,7 +8,7 @@
 //   redis ranking: the same Redis commands through hiredis.
 // With --slow S, S clients that never finish their header stay connected during the ranking.
 //   bench_server_load [--connections N] [--requests M] [--players P] [--slow S] [--workers W]
-//                     [--client-threads T]
+//                     [--event-threads E] [--client-threads T]
 #include <arpa/inet.h>
 #include <hiredis/hiredis.h>
 #include <netinet/in.h>
@@ -53,6 +53,7 @@ struct Settings {
     int players = 10000;
     int slow = 0;
     int workers = 0;        // 0: the server's default
+    int eventThreads = 0;   // 0: the server's default
     int clientThreads = 2;  // threads of the load generator's own
 };
 
@@ -460,6 +461,7 @@ ServerRun MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer:
     if (settings.workers > 0) {
         limits.workers = static_cast<std::size_t>(settings.workers);
     }
+    limits.eventThreads = static_cast<std::size_t>(settings.eventThreads);
     SkardenServer::ServerHost host(std::move(store), "bench-id-key-0123456789", uploads, limits);
     host.Start({"127.0.0.1", 0}, {"127.0.0.1", 0});
     ServerRun run;
@@ -576,7 +578,8 @@ Settings Parse(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string option = argv[i];
         const int value = std::atoi(argv[i + 1]);
-        if (value < 0 || (value == 0 && option != "--slow" && option != "--workers")) {
+        if (value < 0 || (value == 0 && option != "--slow" && option != "--workers" &&
+                          option != "--event-threads")) {
             throw std::invalid_argument("bad value for " + option);
         }
         if (option == "--connections" || option == "--threads") {
@@ -589,6 +592,8 @@ Settings Parse(int argc, char** argv) {
             settings.slow = value;
         } else if (option == "--workers") {
             settings.workers = value;
+        } else if (option == "--event-threads") {
+            settings.eventThreads = value;
         } else if (option == "--client-threads") {
             settings.clientThreads = value;
         } else {
@@ -614,7 +619,8 @@ int main(int argc, char** argv) {
     } catch (const std::exception& error) {
         std::fprintf(stderr,
                      "bench_server_load: %s\nusage: bench_server_load [--connections N] "
-                     "[--requests M] [--players P] [--slow S] [--workers W] [--client-threads T]\n",
+                     "[--requests M] [--players P] [--slow S] [--workers W] [--event-threads E] "
+                     "[--client-threads T]\n",
                      error.what());
         return 2;
     }
