@@ -34,6 +34,7 @@ void SceneObject::SetParent(SceneObject* parent, bool keepWorldPose) {
     from.erase(it);
     m_Parent = parent;
     m_Scene.SiblingsOf(parent).push_back(std::move(self));
+    m_Transform.ParentChanged();
 
     if (keepWorldPose) {
         m_Transform.SetPosition(position);

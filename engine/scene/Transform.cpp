@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/scene/SceneObject.hpp"
 
@@ -51,23 +52,70 @@ Transform* Transform::Parent() const {
     return parent != nullptr ? &parent->GetTransform() : nullptr;
 }
 
+namespace {
+
+// Bit for bit: a value written again unchanged keeps what was worked out from it, and one that
+// differs only in the sign of a zero does not.
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+void Transform::Invalidate() {
+    if (m_Kept == 0) {
+        return;
+    }
+    m_Kept = 0;
+    for (std::size_t i = 0; i < m_Owner.ChildCount(); ++i) {
+        m_Owner.Child(i)->GetTransform().Invalidate();
+    }
+}
+
+void Transform::SetLocalPosition(const glm::vec3& position) {
+    if (!SameBits(position, m_LocalPosition)) {
+        m_LocalPosition = position;
+        Invalidate();
+    }
+}
+
 void Transform::SetLocalRotation(const glm::quat& rotation) {
-    m_LocalRotation = glm::normalize(rotation);
+    const glm::quat normalized = glm::normalize(rotation);
+    if (!SameBits(normalized, m_LocalRotation)) {
+        m_LocalRotation = normalized;
+        Invalidate();
+    }
+}
+
+void Transform::SetLocalScale(const glm::vec3& scale) {
+    if (!SameBits(scale, m_LocalScale)) {
+        m_LocalScale = scale;
+        Invalidate();
+    }
 }
 
 glm::vec3 Transform::Position() const {
-    Transform* parent = Parent();
-    return parent != nullptr ? parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+    if ((m_Kept & kPosition) == 0) {
+        Transform* parent = Parent();
+        m_Position = parent != nullptr ? parent->TransformPoint(m_LocalPosition) : m_LocalPosition;
+        m_Kept |= kPosition;
+    }
+    return m_Position;
 }
 
 void Transform::SetPosition(const glm::vec3& position) {
     Transform* parent = Parent();
-    m_LocalPosition = parent != nullptr ? parent->InverseTransformPoint(position) : position;
+    SetLocalPosition(parent != nullptr ? parent->InverseTransformPoint(position) : position);
 }
 
 glm::quat Transform::Rotation() const {
-    Transform* parent = Parent();
-    return parent != nullptr ? parent->Rotation() * m_LocalRotation : m_LocalRotation;
+    if ((m_Kept & kRotation) == 0) {
+        Transform* parent = Parent();
+        m_Rotation = parent != nullptr ? parent->Rotation() * m_LocalRotation : m_LocalRotation;
+        m_Kept |= kRotation;
+    }
+    return m_Rotation;
 }
 
 void Transform::SetRotation(const glm::quat& rotation) {
@@ -76,8 +124,12 @@ void Transform::SetRotation(const glm::quat& rotation) {
 }
 
 glm::vec3 Transform::LossyScale() const {
-    Transform* parent = Parent();
-    return parent != nullptr ? parent->LossyScale() * m_LocalScale : m_LocalScale;
+    if ((m_Kept & kScale) == 0) {
+        Transform* parent = Parent();
+        m_Scale = parent != nullptr ? parent->LossyScale() * m_LocalScale : m_LocalScale;
+        m_Kept |= kScale;
+    }
+    return m_Scale;
 }
 
 glm::mat4 Transform::LocalMatrix() const {
@@ -89,21 +141,32 @@ glm::mat4 Transform::LocalMatrix() const {
     return matrix;
 }
 
-glm::mat4 Transform::LocalToWorld() const {
-    Transform* parent = Parent();
-    return parent != nullptr ? parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+const glm::mat4& Transform::WorldMatrix() const {
+    if ((m_Kept & kWorldMatrix) == 0) {
+        Transform* parent = Parent();
+        m_WorldMatrix = parent != nullptr ? parent->WorldMatrix() * LocalMatrix() : LocalMatrix();
+        m_Kept |= kWorldMatrix;
+    }
+    return m_WorldMatrix;
 }
 
 glm::mat4 Transform::WorldToLocal() const {
-    return glm::inverse(LocalToWorld());
+    if ((m_Kept & kInverse) == 0) {
+        m_Inverse = glm::inverse(WorldMatrix());
+        m_Kept |= kInverse;
+    }
+    return m_Inverse;
 }
 
 glm::vec3 Transform::TransformPoint(const glm::vec3& local) const {
-    return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+    return glm::vec3(WorldMatrix() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
-    return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
+    if ((m_Kept & kInverse) == 0) {
+        WorldToLocal();
+    }
+    return glm::vec3(m_Inverse * glm::vec4(world, 1.0f));
 }
 
 void Transform::LookAt(const glm::vec3& target, const glm::vec3& worldUp) {

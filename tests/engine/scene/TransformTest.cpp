@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
+#include <string>
+
 #include "engine/scene/Scene.hpp"
 
 namespace {
@@ -81,4 +85,94 @@ TEST(Transform, LookAtPointsForwardAtTheTarget) {
     ExpectNear(camera.Forward(), {0, 1, 0});
 }
 
+// Kept world values must follow every change above them: a chain read (so its values kept)
+// before each change matches, bit for bit, a chain that went through the same changes unread.
+TEST(Transform, KeptWorldValuesFollowEveryChangeAboveThem) {
+    struct Chain {
+        Engine::SceneObject* root;
+        Engine::SceneObject* middle;
+        Engine::SceneObject* leaf;
+        Engine::SceneObject* other;
+    };
+    auto make = [](Engine::Scene& scene) {
+        Chain chain{scene.CreateObject("root"), nullptr, nullptr, scene.CreateObject("other")};
+        chain.middle = chain.root->CreateChild("middle");
+        chain.leaf = chain.middle->CreateChild("leaf");
+        chain.root->GetTransform().SetLocalPosition({1, 2, 3});
+        chain.middle->GetTransform().SetLocalEulerAngles({10, 20, 30});
+        chain.middle->GetTransform().SetLocalScale({1, 2, 3});
+        chain.leaf->GetTransform().SetLocalPosition({0.5f, -1, 2});
+        chain.other->GetTransform().SetLocalEulerAngles({0, 45, 0});
+        return chain;
+    };
+    const std::pair<const char*, std::function<void(const Chain&)>> changes[] = {
+        {"root moves",
+         [](const Chain& c) {
+             c.root->GetTransform().SetLocalPosition({4, 5, 6});
+         }},
+        {"root turns",
+         [](const Chain& c) {
+             c.root->GetTransform().SetLocalEulerAngles({0, 90, 10});
+         }},
+        {"root grows",
+         [](const Chain& c) {
+             c.root->GetTransform().SetLocalScale({2, 1, 1});
+         }},
+        {"middle placed in the world",
+         [](const Chain& c) {
+             c.middle->GetTransform().SetPosition({-3, 0, 7});
+         }},
+        {"middle turned in the world",
+         [](const Chain& c) {
+             c.middle->GetTransform().SetEulerAngles({5, 0, 0});
+         }},
+        {"middle goes under another parent", [](const Chain& c) { c.middle->SetParent(c.other); }},
+        {"the new parent turns",
+         [](const Chain& c) {
+             c.other->GetTransform().SetLocalEulerAngles({0, -30, 0});
+         }},
+        {"leaf looks at a point",
+         [](const Chain& c) {
+             c.leaf->GetTransform().LookAt({9, 9, 9});
+         }},
+        {"leaf goes under the root, keeping its local values",
+         [](const Chain& c) { c.leaf->SetParent(c.root, false); }},
+        {"leaf leaves its parent, keeping its pose",
+         [](const Chain& c) { c.leaf->SetParent(nullptr); }},
+    };
+    auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    Engine::Scene readScene;
+    const Chain read = make(readScene);
+    for (std::size_t done = 0; done < std::size(changes); ++done) {
+        for (Engine::SceneObject* object : {read.root, read.middle, read.leaf, read.other}) {
+            const Engine::Transform& transform = object->GetTransform();
+            (void)transform.LocalToWorld();
+            (void)transform.WorldToLocal();
+            (void)transform.Position();
+            (void)transform.Rotation();
+            (void)transform.LossyScale();
+        }
+        changes[done].second(read);
+        Engine::Scene freshScene;
+        const Chain fresh = make(freshScene);
+        for (std::size_t i = 0; i <= done; ++i) {
+            changes[i].second(fresh);
+        }
+        const std::pair<Engine::SceneObject*, Engine::SceneObject*> pairs[] = {
+            {read.middle, fresh.middle}, {read.leaf, fresh.leaf}};
+        for (const auto& [kept, unread] : pairs) {
+            const Engine::Transform& a = kept->GetTransform();
+            const Engine::Transform& b = unread->GetTransform();
+            const std::string where = std::string(changes[done].first) + ", " + kept->Name();
+            EXPECT_TRUE(same(a.Position(), b.Position())) << where;
+            EXPECT_TRUE(same(a.Rotation(), b.Rotation())) << where;
+            EXPECT_TRUE(same(a.LossyScale(), b.LossyScale())) << where;
+            EXPECT_TRUE(same(a.LocalToWorld(), b.LocalToWorld())) << where;
+            EXPECT_TRUE(same(a.WorldToLocal(), b.WorldToLocal())) << where;
+            EXPECT_TRUE(
+                same(a.InverseTransformPoint({1, 1, 1}), b.InverseTransformPoint({1, 1, 1})))
+                << where;
+        }
+    }
+}
 }  // namespace
