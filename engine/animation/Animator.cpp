@@ -14,6 +14,21 @@ namespace {
 // states that would otherwise never let the frame finish).
 constexpr int kMaxStatesPerUpdate = 8;
 const std::string kNoState;
+
+// std::fmod(time, length) for a looping state's clock (time at least 0), mostly without the
+// library's long division: with n the whole passes so far, time - n * length is exact when n is
+// right (n * length fits a double, a float's 24 bits times fewer than 2^29 passes), and an n
+// off by one, from the rounded quotient, shows as a result outside [0, length).
+double LoopTime(double time, double length) {
+    const double passes = std::floor(time / length);
+    if (passes >= 0.0 && passes < 536870912.0) {
+        const double within = time - passes * length;
+        if (within >= 0.0 && within < length) {
+            return within;
+        }
+    }
+    return std::fmod(time, length);
+}
 }  // namespace
 
 const FieldList<Animator>& Animator::Fields() {
@@ -250,7 +265,7 @@ void Animator::Step(double seconds) {
         if (ClipBinding* binding = Binding(m_State)) {
             // The pose first, then the events, so an event sees the pose of its moment.
             binding->Apply(
-                static_cast<float>(looping ? std::fmod(m_Time, length) : std::min(m_Time, length)));
+                static_cast<float>(looping ? LoopTime(m_Time, length) : std::min(m_Time, length)));
             if (!looping) {
                 binding->FireEvents(static_cast<float>(from),
                                     static_cast<float>(std::min(m_Time, length)), includeFrom,

@@ -1,5 +1,7 @@
 #include "engine/animation/ClipBinding.hpp"
 
+#include <cstring>
+
 #include "engine/core/Log.hpp"
 #include "engine/scene/SceneObject.hpp"
 
@@ -16,11 +18,8 @@ ClipBinding::ClipBinding(std::shared_ptr<const AnimationClip> clip, SceneObject&
         }
         Track track;
         track.curve = &curve;
-        track.object = object;
         track.builtin = AnimationProperties::ParseBuiltin(curve.property, track.axis);
-        if (track.builtin == AnimationProperties::Builtin::LocalEulerAngles) {
-            track.rotation = RotationOf(*object);
-        } else if (track.builtin == AnimationProperties::Builtin::None) {
+        if (track.builtin == AnimationProperties::Builtin::None) {
             std::string_view member;
             const PropertyResolver* resolver = AnimationProperties::Find(curve.property, member);
             std::string error = "unknown property";
@@ -33,34 +32,49 @@ ClipBinding::ClipBinding(std::shared_ptr<const AnimationClip> clip, SceneObject&
                 continue;
             }
         }
+        track.target = TargetOf(*object);
+        if (track.builtin == AnimationProperties::Builtin::LocalEulerAngles) {
+            m_Targets[track.target].rotated = true;
+        }
         m_Tracks.push_back(std::move(track));
     }
 }
 
 ClipBinding::~ClipBinding() = default;
 
-std::size_t ClipBinding::RotationOf(SceneObject& object) {
-    for (std::size_t i = 0; i < m_Rotations.size(); ++i) {
-        if (m_Rotations[i].object.Get() == &object) {
+std::size_t ClipBinding::TargetOf(SceneObject& object) {
+    for (std::size_t i = 0; i < m_Targets.size(); ++i) {
+        if (m_Targets[i].object.Get() == &object) {
             return i;
         }
     }
-    m_Rotations.push_back({&object});
-    return m_Rotations.size() - 1;
+    m_Targets.push_back({&object});
+    return m_Targets.size() - 1;
 }
+
+namespace {
+
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
 
 void ClipBinding::Apply(float time) {
     using Builtin = AnimationProperties::Builtin;
-    for (Rotation& rotation : m_Rotations) {
-        if (SceneObject* object = rotation.object.Get()) {
-            const Transform& transform = object->GetTransform();
-            if (!rotation.touched || transform.LocalRotation() != rotation.written) {
-                rotation.euler = transform.LocalEulerAngles();
+    for (Target& target : m_Targets) {
+        target.live = target.object.Get();
+        if (target.live != nullptr && target.rotated) {
+            const Transform& transform = target.live->GetTransform();
+            if (!target.touched || transform.LocalRotation() != target.written) {
+                target.euler = transform.LocalEulerAngles();
             }
         }
     }
     for (Track& track : m_Tracks) {
-        SceneObject* object = track.object.Get();
+        Target& target = m_Targets[track.target];
+        SceneObject* object = target.live;
         if (object == nullptr) {
             continue;
         }
@@ -80,7 +94,7 @@ void ClipBinding::Apply(float time) {
                 break;
             }
             case Builtin::LocalEulerAngles:
-                m_Rotations[track.rotation].euler[track.axis] = value;
+                target.euler[track.axis] = value;
                 break;
             case Builtin::Active:
                 if (object->ActiveSelf() != (value > 0.5f)) {
@@ -92,13 +106,20 @@ void ClipBinding::Apply(float time) {
                 break;
         }
     }
-    for (Rotation& rotation : m_Rotations) {
-        if (SceneObject* object = rotation.object.Get()) {
-            Transform& transform = object->GetTransform();
-            transform.SetLocalEulerAngles(rotation.euler);
-            rotation.written = transform.LocalRotation();
-            rotation.touched = true;
+    for (Target& target : m_Targets) {
+        if (target.live == nullptr || !target.rotated) {
+            continue;
         }
+        Transform& transform = target.live->GetTransform();
+        // The same angles over the same rotation would give the same rotation again.
+        if (target.touched && SameBits(target.euler, target.eulerWritten) &&
+            SameBits(transform.LocalRotation(), target.written)) {
+            continue;
+        }
+        transform.SetLocalEulerAngles(target.euler);
+        target.written = transform.LocalRotation();
+        target.eulerWritten = target.euler;
+        target.touched = true;
     }
 }
 

@@ -34,30 +34,34 @@ class ClipBinding {
     void FireEvents(float from, float to, bool includeFrom, const std::function<bool()>& keepGoing);
 
   private:
+    // An object the clip animates, looked up once per Apply however many curves it has.
+    struct Target {
+        Ref<SceneObject> object;
+        SceneObject* live = nullptr;
+        // Rotation curves share their object's Euler angles, so animating one axis never
+        // disturbs the others through a round trip via the quaternion; they are read again
+        // when something else turned the object.
+        bool rotated = false;
+        bool touched = false;
+        glm::vec3 euler{0.0f};
+        // The angles last turned into the object's rotation, and the rotation they gave.
+        glm::vec3 eulerWritten{0.0f};
+        glm::quat written{1.0f, 0.0f, 0.0f, 0.0f};
+    };
     struct Track {
         const AnimationCurve* curve = nullptr;
-        Ref<SceneObject> object;
+        std::size_t target = 0;
         AnimationProperties::Builtin builtin = AnimationProperties::Builtin::None;
         int axis = 0;
-        // Rotation tracks share their object's Euler angles (index into m_Rotations).
-        std::size_t rotation = 0;
         std::unique_ptr<PropertyBinding> external;
     };
-    // Euler angles are kept per object, so animating one axis never disturbs the others through
-    // a round trip via the quaternion; they are re-read when something else turned the object.
-    struct Rotation {
-        Ref<SceneObject> object;
-        glm::vec3 euler{0.0f};
-        glm::quat written{1.0f, 0.0f, 0.0f, 0.0f};
-        bool touched = false;
-    };
 
-    std::size_t RotationOf(SceneObject& object);
+    std::size_t TargetOf(SceneObject& object);
 
     std::shared_ptr<const AnimationClip> m_Clip;
     Ref<SceneObject> m_Root;
+    std::vector<Target> m_Targets;
     std::vector<Track> m_Tracks;
-    std::vector<Rotation> m_Rotations;
     std::vector<bool> m_Unhandled;
 };
 

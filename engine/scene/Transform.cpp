@@ -20,12 +20,22 @@ float Wrap360(float degrees) {
     return wrapped >= 360.0f ? 0.0f : wrapped;
 }
 
+// glm::angleAxis, without the sine and cosine of a zero angle (most Euler angles have one or two
+// axes at zero): sin(±0) is that zero and cos(±0) is 1, so the quaternion is the same bits.
+glm::quat AxisTurn(float radians, const glm::vec3& axis) {
+    const float half = radians * 0.5f;
+    if (half == 0.0f) {
+        return {1.0f, axis * half};
+    }
+    return {std::cos(half), axis * std::sin(half)};
+}
+
 }  // namespace
 
 glm::quat EulerToQuaternion(const glm::vec3& degrees) {
-    glm::quat x = glm::angleAxis(glm::radians(degrees.x), glm::vec3(1, 0, 0));
-    glm::quat y = glm::angleAxis(glm::radians(degrees.y), glm::vec3(0, 1, 0));
-    glm::quat z = glm::angleAxis(glm::radians(degrees.z), glm::vec3(0, 0, 1));
+    glm::quat x = AxisTurn(glm::radians(degrees.x), glm::vec3(1, 0, 0));
+    glm::quat y = AxisTurn(glm::radians(degrees.y), glm::vec3(0, 1, 0));
+    glm::quat z = AxisTurn(glm::radians(degrees.z), glm::vec3(0, 0, 1));
     return y * x * z;
 }
 

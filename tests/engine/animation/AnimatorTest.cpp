@@ -181,6 +181,34 @@ TEST_F(AnimatorTest, CurvesMoveChildrenAndKeepUnanimatedAxes) {
     EXPECT_FALSE(light->ActiveSelf());
 }
 
+TEST_F(AnimatorTest, AHeldPoseComesBackWhenSomethingElseTurnsTheObject) {
+    Write("Animations/Nod", {{"curves",
+                              {{{"path", "Body"},
+                                {"property", "localEulerAngles.x"},
+                                {"keys", {{0, 0}, {0.25, -10}}}}}}});
+    MakeAnimator({{"states", {{{"name", "Nod"}, {"clip", "Animations/Nod"}}}}});
+    Run(4, kStep);  // past the clip's end: the angle holds at -10
+    Engine::Transform& transform = body->GetTransform();
+    EXPECT_NEAR(transform.LocalEulerAngles().x, 350.0f, 1e-3f);
+    const struct {
+        const char* what;
+        glm::vec3 turn;
+        glm::vec3 after;
+    } cases[] = {
+        {"the animated axis", {20, 0, 0}, {350, 0, 0}},
+        {"another axis", {0, 45, 0}, {350, 45, 0}},
+        {"the animated axis back to the pose's own angle", {-10, 45, 0}, {350, 45, 0}},
+    };
+    for (const auto& turned : cases) {
+        transform.SetLocalEulerAngles(turned.turn);
+        Run(1, kStep);
+        const glm::vec3 euler = transform.LocalEulerAngles();
+        EXPECT_NEAR(euler.x, turned.after.x, 1e-3f) << turned.what;
+        EXPECT_NEAR(euler.y, turned.after.y, 1e-3f) << turned.what;
+        EXPECT_NEAR(euler.z, turned.after.z, 1e-3f) << turned.what;
+    }
+}
+
 TEST_F(AnimatorTest, DisabledAnimatorHoldsItsTime) {
     Write("Animations/Slide",
           {{"curves", {{{"property", "localPosition.z"}, {"keys", {{0, 0}, {1, 8}}}}}}});

@@ -40,6 +40,24 @@ TEST(Transform, EulerAnglesRoundTripInTheZxyOrder) {
     EXPECT_NEAR(std::abs(glm::dot(composed, Engine::EulerToQuaternion({90, 90, 90}))), 1.0f, 1e-5f);
 }
 
+TEST(Transform, EulerToQuaternionIsTheProductOfItsAxisTurnsBitForBit) {
+    // Zero angles (of either sign) take a shortcut; the result must not move by a bit.
+    auto product = [](const glm::vec3& d) {
+        return glm::angleAxis(glm::radians(d.y), glm::vec3(0, 1, 0)) *
+               glm::angleAxis(glm::radians(d.x), glm::vec3(1, 0, 0)) *
+               glm::angleAxis(glm::radians(d.z), glm::vec3(0, 0, 1));
+    };
+    const glm::vec3 cases[] = {{0, 0, 0},      {-0.0f, 0, -0.0f}, {25, 0, 0},
+                               {0, -17.5f, 0}, {0, 0, 359.9f},    {-0.0f, 90, 0},
+                               {1e-30f, 0, 0}, {10, 20, 30},      {-45, 0, 180}};
+    for (const glm::vec3& degrees : cases) {
+        const glm::quat ours = Engine::EulerToQuaternion(degrees);
+        const glm::quat expected = product(degrees);
+        EXPECT_EQ(std::memcmp(&ours, &expected, sizeof ours), 0)
+            << degrees.x << " " << degrees.y << " " << degrees.z;
+    }
+}
+
 TEST(Transform, WorldPoseGoesThroughTheParentChain) {
     Engine::Scene scene;
     Engine::SceneObject* parent = scene.CreateObject("parent");
