@@ -1,15 +1,25 @@
 #include "game/lobby/PlayerInfo.hpp"
 
+#include "engine/serialization/JsonWriter.hpp"
+
 namespace Skarden {
 
 void to_json(nlohmann::ordered_json& json, const PlayerInfo& info) {
-    json = {{"Id", info.Id}, {"Name", info.Name}, {"Distance", info.Distance}};
+    // The form is written in one place.
+    json = nlohmann::ordered_json::parse(info.ToJson());
 }
 
 std::string PlayerInfo::ToJson() const {
-    // A name typed by the player may hold broken UTF-8; the upload must not fail on it.
-    return nlohmann::ordered_json(*this).dump(-1, ' ', false,
-                                              nlohmann::ordered_json::error_handler_t::replace);
+    // A name typed by the player may hold broken UTF-8; the writer replaces it as the JSON
+    // library would, so the upload never fails on it.
+    std::string text;
+    Engine::JsonWriter json(text);
+    json.BeginObject();
+    json.Key("Id").String(Id);
+    json.Key("Name").String(Name);
+    json.Key("Distance").Integer(Distance);
+    json.EndObject();
+    return text;
 }
 
 }  // namespace Skarden
