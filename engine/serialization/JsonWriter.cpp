@@ -65,33 +65,18 @@ void JsonWriter::Separate() {
     m_Filled |= bit;
 }
 
-JsonWriter& JsonWriter::BeginObject() {
+JsonWriter& JsonWriter::Open(char bracket) {
     Separate();
-    m_Out += '{';
+    m_Out += bracket;
     ++m_Depth;
     assert(m_Depth < 64);
     m_Filled &= ~(std::uint64_t{1} << m_Depth);
     return *this;
 }
 
-JsonWriter& JsonWriter::EndObject() {
+JsonWriter& JsonWriter::Close(char bracket) {
     --m_Depth;
-    m_Out += '}';
-    return *this;
-}
-
-JsonWriter& JsonWriter::BeginArray() {
-    Separate();
-    m_Out += '[';
-    ++m_Depth;
-    assert(m_Depth < 64);
-    m_Filled &= ~(std::uint64_t{1} << m_Depth);
-    return *this;
-}
-
-JsonWriter& JsonWriter::EndArray() {
-    --m_Depth;
-    m_Out += ']';
+    m_Out += bracket;
     return *this;
 }
 

@@ -15,10 +15,10 @@ class JsonWriter {
   public:
     explicit JsonWriter(std::string& out) : m_Out(out) { m_Out.clear(); }
 
-    JsonWriter& BeginObject();
-    JsonWriter& EndObject();
-    JsonWriter& BeginArray();
-    JsonWriter& EndArray();
+    JsonWriter& BeginObject() { return Open('{'); }
+    JsonWriter& EndObject() { return Close('}'); }
+    JsonWriter& BeginArray() { return Open('['); }
+    JsonWriter& EndArray() { return Close(']'); }
     // The name of the object member whose value comes next.
     JsonWriter& Key(std::string_view name);
     JsonWriter& Integer(std::int64_t value);
@@ -29,6 +29,8 @@ class JsonWriter {
     JsonWriter& String(std::string_view text);
 
   private:
+    JsonWriter& Open(char bracket);
+    JsonWriter& Close(char bracket);
     // A comma before every member or element but a container's first.
     void Separate();
     void Quoted(std::string_view text);
