@@ -154,7 +154,7 @@ void HeadlessRoundFrame(benchmark::State& state) {
         roundFrames += round ? 1u : 0u;
         roundEnds += wasRound && !round ? 1u : 0u;
         wasRound = round;
-        const bool traceEnd = !round && roundEnds == traceRoundEnd;
+        const bool traceEnd = traceRoundEnd != 0 && !round && roundEnds == traceRoundEnd;
         if (traceEnd) {
             std::fprintf(stderr, "-- frame %llu\n", static_cast<unsigned long long>(frame));
         }
