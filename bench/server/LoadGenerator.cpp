@@ -29,6 +29,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -311,9 +312,25 @@ struct ClientShare {
         Clock::time_point started;
     };
     std::vector<Client> clients;
+    sockaddr_in address{};
     std::vector<double> latencies;
     std::string failure;
 };
+
+// A loopback connection without Nagle's delay; -1 when it cannot be made.
+int Connect(const sockaddr_in& address) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) {
+        return -1;
+    }
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 void SendNext(ClientShare::Client& client) {
     const std::string& bytes = client.requests[client.sent++];
@@ -379,7 +396,25 @@ void DriveShare(ClientShare& share) {
             }
             share.latencies.push_back(
                 std::chrono::duration<double, std::milli>(Clock::now() - client.started).count());
+            // The server ends a kept-alive connection after its request limit; a client
+            // connects again, as a browser would, and the reconnection is part of the time.
+            const bool closing =
+                std::string_view(client.input.data(), headerEnd).find("\r\nConnection: close") !=
+                std::string_view::npos;
             client.input.erase(0, total);
+            if (closing && client.sent < client.requests.size()) {
+                ::epoll_ctl(poller, EPOLL_CTL_DEL, client.fd, nullptr);
+                ::close(client.fd);
+                client.fd = Connect(share.address);
+                if (client.fd < 0) {
+                    ::close(poller);
+                    throw std::runtime_error("cannot connect again during the load run");
+                }
+                epoll_event event{};
+                event.events = EPOLLIN;
+                event.data.u64 = events[static_cast<std::size_t>(e)].data.u64;
+                ::epoll_ctl(poller, EPOLL_CTL_ADD, client.fd, &event);
+            }
             if (client.sent < client.requests.size()) {
                 SendNext(client);
             } else {
@@ -409,13 +444,13 @@ Measure EventedLoad(int port, int connections, int requests, int threads,
         for (int i = 0; i < requests; ++i) {
             client.requests.push_back(request(c, i));
         }
-        client.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        const int on = 1;
-        ::setsockopt(client.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        if (::connect(client.fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        client.fd = Connect(address);
+        if (client.fd < 0) {
             throw std::runtime_error("cannot connect load client " + std::to_string(c));
         }
-        shares[static_cast<std::size_t>(c % threads)].clients.push_back(std::move(client));
+        ClientShare& share = shares[static_cast<std::size_t>(c % threads)];
+        share.address = address;
+        share.clients.push_back(std::move(client));
     }
     const Clock::time_point start = Clock::now();
     std::vector<std::thread> running;
@@ -457,7 +492,10 @@ Measure EventedLoad(int port, int connections, int requests, int threads,
 ServerRun MeasureServer(const Settings& settings, std::unique_ptr<SkardenServer::Store> store,
                         const std::filesystem::path& uploads) {
     SkardenServer::HttpLimits limits;
-    limits.connectionsPerAddress = static_cast<std::size_t>(settings.connections + settings.slow);
+    // Room for each load connection twice: one that connects again after the server's
+    // kept-alive limit can arrive before the server has let its old one go.
+    limits.connectionsPerAddress =
+        static_cast<std::size_t>(2 * settings.connections + settings.slow);
     if (settings.workers > 0) {
         limits.workers = static_cast<std::size_t>(settings.workers);
     }
