@@ -1,7 +1,9 @@
 #include "app/play/AutoPlayer.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 #include "engine/scene/Scene.hpp"
 #include "engine/serialization/JsonWriter.hpp"
@@ -40,7 +42,24 @@ double Rounded(float value) {
 }  // namespace
 
 AutoPlayer::AutoPlayer(AutoPlayOptions options, std::function<void(const std::string&)> print)
-    : m_Options(options), m_Print(std::move(print)), m_Random(options.seed ^ 0x5eedu) {}
+    : m_Options(options), m_Print(std::move(print)), m_Random(options.seed ^ 0x5eedu) {
+    // A line takes ~400 characters; past a thousand rounds the text grows as it must.
+    constexpr std::size_t kLineRoom = 512;
+    constexpr std::size_t kRoundsRoom = 1024;
+    m_LinesText.reserve(kLineRoom *
+                        std::clamp<std::size_t>(
+                            static_cast<std::size_t>(std::max(options.rounds, 0)), 1, kRoundsRoom));
+}
+
+std::vector<std::string> AutoPlayer::Lines() const {
+    std::vector<std::string> lines;
+    std::string_view rest = m_LinesText;
+    for (auto end = rest.find('\n'); end != std::string_view::npos; end = rest.find('\n')) {
+        lines.emplace_back(rest.substr(0, end));
+        rest.remove_prefix(end + 1);
+    }
+    return lines;
+}
 
 std::optional<TapStyle> AutoPlayer::ParseTapStyle(const std::string& text) {
     if (text == "perfect") {
@@ -241,7 +260,7 @@ void AutoPlayer::DriveLobby(Engine::InputState& state, CentralControlComponent& 
         ++m_Rounds;
         WriteRoundLine(m_Line, central, *m_Ended, m_Rounds, m_EndedFrames,
                        central.UserData.Coin - m_CoinsAtEnd);
-        m_Lines.push_back(m_Line);
+        m_LinesText.append(m_Line).push_back('\n');
         m_Ended.reset();
         m_Print(m_Line);
         if (Done()) {

@@ -55,7 +55,8 @@ class AutoPlayer {
     int RoundsPlayed() const { return m_Rounds; }
     // A hash of the car's position in every frame played, to compare runs.
     std::uint64_t PathHash() const { return m_PathHash; }
-    const std::vector<std::string>& Lines() const { return m_Lines; }
+    // The lines written so far, in order.
+    std::vector<std::string> Lines() const;
 
     static std::optional<TapStyle> ParseTapStyle(const std::string& text);
     // "n2o", "propeller", "offline", "cheapest" or "none".
@@ -103,7 +104,9 @@ class AutoPlayer {
     float m_HintSeconds = 0.0f;
     float m_HeldSeconds = 0.0f;
     std::uint64_t m_PathHash = 1469598103934665603ull;
-    std::vector<std::string> m_Lines;
+    // The lines written so far, each ended by a line break, in room taken once for the
+    // rounds to play.
+    std::string m_LinesText;
     // The last line, written in place.
     std::string m_Line;
 };

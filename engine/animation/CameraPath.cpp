@@ -106,11 +106,13 @@ void CameraPath::Advance(const Time& time) {
         return;
     }
     m_Playing = false;
-    // A listener may start another path or change this one's listeners.
-    auto listeners = m_Listeners;
-    for (const auto& listener : listeners) {
+    // A listener may start another path or change this one's listeners, so they are called
+    // from a copy, in a list kept for the next time.
+    m_Calling.assign(m_Listeners.begin(), m_Listeners.end());
+    for (const auto& listener : m_Calling) {
         listener.second();
     }
+    m_Calling.clear();
 }
 
 void CameraPath::ApplyPose() {

@@ -74,6 +74,7 @@ class CameraPath final : public Component, public Animated {
     bool m_Playing = false;
     uint64_t m_HoldFrame = 0;
     std::vector<std::pair<int, std::function<void()>>> m_Listeners;
+    std::vector<std::pair<int, std::function<void()>>> m_Calling;
     int m_NextListener = 1;
 };
 

@@ -158,7 +158,8 @@ void PhysicsWorld::Refresh(BoxCollider& collider) {
         BuildOwnShape(collider);
         return;
     }
-    std::vector<RigidBody*> reshape;
+    std::vector<RigidBody*>& reshape = m_Reshape;
+    reshape.clear();
     Release(collider, reshape);
     collider.m_Carrier = CarrierOf(collider);
     Place(collider, reshape);
@@ -234,7 +235,8 @@ void PhysicsWorld::Reshape(std::vector<RigidBody*>& bodies) {
 }
 
 void PhysicsWorld::BuildShapes(RigidBody& body) {
-    std::vector<BoxShape> shapes;
+    std::vector<BoxShape>& shapes = m_Shapes;
+    shapes.clear();
     for (const BoxCollider* collider : m_Colliders) {
         if (collider->m_Carrier == &body && !collider->m_IsTrigger) {
             shapes.push_back(BoxOf(*collider, body.Owner()));

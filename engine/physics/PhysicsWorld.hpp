@@ -74,6 +74,10 @@ class PhysicsWorld final : public SceneSystem {
     // In the order they joined, which fixes the order of the per-step passes.
     std::vector<RigidBody*> m_Bodies;
     std::vector<BoxCollider*> m_Colliders;
+    // Lists kept from one use to the next, so that a collider's new box takes no heap: the
+    // bodies a refresh reshapes, and the boxes of a body's shape.
+    std::vector<RigidBody*> m_Reshape;
+    std::vector<BoxShape> m_Shapes;
     std::string m_TracedName;
 };
 

@@ -80,6 +80,12 @@ class SceneObject final : public Object {
         CollectComponents<T>(found, false, true);
         return found;
     }
+    // The same into a list the caller keeps (emptied first).
+    template <class T>
+    void GetComponents(std::vector<T*>& found) const {
+        found.clear();
+        CollectComponents<T>(found, false, true);
+    }
     // This object's and its descendants' components, depth first; objects that are not active
     // in the hierarchy are skipped unless includeInactive.
     template <class T>

@@ -2,7 +2,7 @@
 
 #include <chrono>
 #include <limits>
-#include <memory>
+#include <optional>
 
 #include "engine/core/Random.hpp"
 
@@ -67,15 +67,15 @@ std::int32_t ClockSeed() {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(ticks)));
 }
 
-std::unique_ptr<IntegerGenerator>& GeneratorSlot() {
-    static std::unique_ptr<IntegerGenerator> generator;
+std::optional<IntegerGenerator>& GeneratorSlot() {
+    static std::optional<IntegerGenerator> generator;
     return generator;
 }
 
 IntegerGenerator& Generator() {
     auto& generator = GeneratorSlot();
     if (!generator) {
-        generator = std::make_unique<IntegerGenerator>(ClockSeed());
+        generator.emplace(ClockSeed());
     }
     return *generator;
 }
@@ -117,7 +117,7 @@ std::int64_t Offset(std::int64_t base, std::uint64_t step) {
 }  // namespace
 
 void Random::SetSeed(std::int32_t seed) {
-    GeneratorSlot() = std::make_unique<IntegerGenerator>(seed);
+    GeneratorSlot().emplace(seed);
 }
 
 std::int32_t Random::GetRandom() {

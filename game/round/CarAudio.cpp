@@ -50,7 +50,8 @@ const Engine::FieldList<CarAudio>& CarAudio::Fields() {
 
 void CarAudio::StartSound() {
     Engine::Tweens& tweens = Engine::Tweens::Of(GetScene());
-    for (Engine::AudioSource* source : Owner().GetComponents<Engine::AudioSource>()) {
+    Owner().GetComponents(m_Sources);
+    for (Engine::AudioSource* source : m_Sources) {
         tweens.Kill(*source);
     }
     m_StartedSound = true;
@@ -58,7 +59,8 @@ void CarAudio::StartSound() {
 
 void CarAudio::StopSound() {
     Engine::Tweens& tweens = Engine::Tweens::Of(GetScene());
-    for (Engine::AudioSource* source : Owner().GetComponents<Engine::AudioSource>()) {
+    Owner().GetComponents(m_Sources);
+    for (Engine::AudioSource* source : m_Sources) {
         tweens.Kill(*source);
         // The source is the tween's target, so the fade ends with it.
         tweens.To<float>([source] { return source->Volume(); },

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/assets/FieldCodec.hpp"
 #include "engine/audio/AudioClip.hpp"
@@ -77,6 +78,8 @@ class CarAudio : public Engine::Component {
     Engine::Ref<Engine::AudioSource> m_HighAccel;
     Engine::Ref<Engine::AudioSource> m_HighDecel;
     bool m_StartedSound = false;
+    // The object's sources as last listed, kept so that listing them again takes no heap.
+    std::vector<Engine::AudioSource*> m_Sources;
     Engine::Ref<CarControl> m_CarControl;
     Engine::Ref<Engine::Camera> m_MainCamera;
 };

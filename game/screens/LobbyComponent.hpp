@@ -116,8 +116,10 @@ class LobbyComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompone
     // garage hidden, its camera moves stopped.
     void LeaveGarage();
     void SetMasksVisible(bool visible);
-    void OpenRewardPanel(Engine::SceneObject* dialog, std::int64_t value, bool offline,
-                         std::shared_ptr<RewardOpening>& current);
+    void OpenRewardPanel(Engine::SceneObject* dialog, std::int64_t value, bool offline);
+    std::shared_ptr<RewardOpening>& Opening(bool offline) {
+        return offline ? m_OfflineOpening : m_ResultOpening;
+    }
     void Collect(RewardOpening& opening, std::int64_t amount);
     void Receive(const std::shared_ptr<RewardOpening>& opening);
     void Double(const std::shared_ptr<RewardOpening>& opening);

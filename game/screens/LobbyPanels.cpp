@@ -26,7 +26,7 @@ T* ChildComponent(const Engine::SceneObject& owner, std::string_view path) {
 
 void LobbyComponent::ShowResultPanel(std::int64_t value, bool newRecord) {
     Engine::SceneObject* dialog = ResultDialog.Get();
-    OpenRewardPanel(dialog, value, false, m_ResultOpening);
+    OpenRewardPanel(dialog, value, false);
     if (dialog != nullptr) {
         if (Engine::SceneObject* tip = dialog->Find("NewRecordTip")) {
             tip->SetActive(newRecord);
@@ -35,21 +35,35 @@ void LobbyComponent::ShowResultPanel(std::int64_t value, bool newRecord) {
 }
 
 void LobbyComponent::ShowOfflineEarnPanel(std::int64_t value) {
-    OpenRewardPanel(OfflineEarnDialog.Get(), value, true, m_OfflineOpening);
+    OpenRewardPanel(OfflineEarnDialog.Get(), value, true);
 }
 
-void LobbyComponent::OpenRewardPanel(Engine::SceneObject* dialog, std::int64_t value, bool offline,
-                                     std::shared_ptr<RewardOpening>& current) {
+void LobbyComponent::OpenRewardPanel(Engine::SceneObject* dialog, std::int64_t value,
+                                     bool offline) {
     if (dialog == nullptr) {
         Log::Error("The lobby has no {0} panel; {1} coins are not offered.",
                    offline ? "offline-earnings" : "result", value);
         return;
     }
-    // The amount of an earlier opening is gone, also for a video still running for it.
-    if (current != nullptr) {
-        current->Collected = true;
+    auto* receive = ChildComponent<Engine::Ui::Button>(*dialog, "Receive");
+    auto* twice = ChildComponent<Engine::Ui::Button>(*dialog, "Double");
+    // The buttons let go of the earlier opening; a video still running for it keeps it.
+    for (Engine::Ui::Button* button : {receive, twice}) {
+        if (button != nullptr) {
+            button->OnClick().RemoveAllListeners();
+        }
     }
-    current = std::make_shared<RewardOpening>();
+    std::shared_ptr<RewardOpening>& current = Opening(offline);
+    if (current != nullptr && current.use_count() == 1) {
+        // Held by nothing else, the earlier opening is spent by being written over.
+        *current = RewardOpening{};
+    } else {
+        // The amount of an earlier opening is gone, also for a video still running for it.
+        if (current != nullptr) {
+            current->Collected = true;
+        }
+        current = std::make_shared<RewardOpening>();
+    }
     current->Amount = 2 * value;
     current->Offline = offline;
     current->Dialog = dialog;
@@ -76,21 +90,21 @@ void LobbyComponent::OpenRewardPanel(Engine::SceneObject* dialog, std::int64_t v
     if (Engine::SceneObject* tip = dialog->Find("DoubleTip")) {
         tip->SetActive(true);
     }
-    const std::shared_ptr<RewardOpening> opening = current;
+    // The buttons act on the panel's opening of the moment: the one made here until the panel
+    // opens again, when they are given anew.
     const Engine::Ref<LobbyComponent> self(this);
-    auto* receive = ChildComponent<Engine::Ui::Button>(*dialog, "Receive");
     if (receive != nullptr) {
-        receive->OnClick().RemoveAllListeners();
-        receive->OnClick().AddListener([self, opening] {
+        receive->OnClick().AddListener([self, offline] {
             if (LobbyComponent* lobby = self.Get()) {
+                const std::shared_ptr<RewardOpening> opening = lobby->Opening(offline);
                 lobby->Receive(opening);
             }
         });
     }
-    if (auto* twice = ChildComponent<Engine::Ui::Button>(*dialog, "Double")) {
-        twice->OnClick().RemoveAllListeners();
-        twice->OnClick().AddListener([self, opening] {
+    if (twice != nullptr) {
+        twice->OnClick().AddListener([self, offline] {
             if (LobbyComponent* lobby = self.Get()) {
+                const std::shared_ptr<RewardOpening> opening = lobby->Opening(offline);
                 lobby->Double(opening);
             }
         });

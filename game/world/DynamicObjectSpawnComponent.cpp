@@ -379,19 +379,19 @@ void DynamicObjectSpawnComponent::GenerateSittingBirds(const Engine::SceneObject
     if (birdPoints == nullptr || !Owner().ActiveInHierarchy()) {
         return;
     }
-    std::vector<Engine::Ref<Engine::SceneObject>> points;
+    // The task that read the perches is stopped, so they can be written over.
+    m_SittingBirdPoints.clear();
     for (std::size_t i = 0; i < birdPoints->ChildCount(); ++i) {
-        points.emplace_back(birdPoints->Child(i));
+        m_SittingBirdPoints.emplace_back(birdPoints->Child(i));
     }
-    m_SittingBirdsTask = StartTask(SittingBirds(std::move(points)));
+    m_SittingBirdsTask = StartTask(SittingBirds());
 }
 
-Engine::Task DynamicObjectSpawnComponent::SittingBirds(
-    std::vector<Engine::Ref<Engine::SceneObject>> points) {
+Engine::Task DynamicObjectSpawnComponent::SittingBirds() {
     SittingOnTheCarBirds.clear();
     co_await Engine::WaitSeconds{30.0f};
     Engine::Tweens& tweens = Engine::Tweens::Of(GetScene());
-    for (const Engine::Ref<Engine::SceneObject>& point : points) {
+    for (const Engine::Ref<Engine::SceneObject>& point : m_SittingBirdPoints) {
         const Engine::SceneObject* perch = point.Get();
         if (perch == nullptr || m_SittingBirdsPool == nullptr || m_BirdTemplate == nullptr) {
             co_return;

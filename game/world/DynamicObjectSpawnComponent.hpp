@@ -100,7 +100,8 @@ class DynamicObjectSpawnComponent : public QuorvelFramework::Runtime::QuorvelFra
 
     Engine::Task StartUp();
     Engine::Task Sky();
-    Engine::Task SittingBirds(std::vector<Engine::Ref<Engine::SceneObject>> points);
+    // Birds fly to m_SittingBirdPoints one after another.
+    Engine::Task SittingBirds();
     // An instance of a template loaded over frames, under this object and parked.
     Engine::Task LoadInstance(const char* path, std::shared_ptr<const Engine::Template>& source,
                               Engine::Ref<Engine::SceneObject>& instance);
@@ -122,6 +123,8 @@ class DynamicObjectSpawnComponent : public QuorvelFramework::Runtime::QuorvelFra
     Pool* m_SeagullGroupPool = nullptr;
     Pool* m_SittingBirdsPool = nullptr;
     Engine::TaskHandle m_SittingBirdsTask;
+    // The perches of the task under way, kept from one car to the next.
+    std::vector<Engine::Ref<Engine::SceneObject>> m_SittingBirdPoints;
     Flight m_PlaneFlight;
     std::vector<Flight> m_Flocks;
     bool m_Ready = false;

@@ -21,19 +21,58 @@ struct CipherContextDeleter {
 };
 using CipherContext = std::unique_ptr<EVP_CIPHER_CTX, CipherContextDeleter>;
 
+struct CipherDeleter {
+    void operator()(EVP_CIPHER* cipher) const { EVP_CIPHER_free(cipher); }
+};
+using FetchedCipher = std::unique_ptr<EVP_CIPHER, CipherDeleter>;
+
+// The ciphers fetched once: one named by its built-in table entry is fetched again (its
+// names copied) at every set-up of a context.
+struct AesEcbCiphers {
+    FetchedCipher aes128{EVP_CIPHER_fetch(nullptr, "AES-128-ECB", nullptr)};
+    FetchedCipher aes192{EVP_CIPHER_fetch(nullptr, "AES-192-ECB", nullptr)};
+    FetchedCipher aes256{EVP_CIPHER_fetch(nullptr, "AES-256-ECB", nullptr)};
+};
+
 const EVP_CIPHER* AesEcbCipher(std::size_t keySize, const char* operation) {
+    static const AesEcbCiphers ciphers;
     switch (keySize) {
         case 16:
-            return EVP_aes_128_ecb();
+            return ciphers.aes128.get();
         case 24:
-            return EVP_aes_192_ecb();
+            return ciphers.aes192.get();
         case 32:
-            return EVP_aes_256_ecb();
+            return ciphers.aes256.get();
         default:
             throw CryptoError(std::string(operation) + ": the key is " + std::to_string(keySize) +
                               " bytes long; AES needs 16, 24 or 32");
     }
 }
+
+// One context per thread, set up anew for every call: given the cipher it already has, it
+// keeps the cipher's own state and only takes the new key and direction, without the heap.
+class KeptContext {
+  public:
+    EVP_CIPHER_CTX* SetUp(const EVP_CIPHER* cipher, std::span<const std::uint8_t> key,
+                          bool encrypt) {
+        if (!m_Context) {
+            m_Context.reset(EVP_CIPHER_CTX_new());
+        }
+        const EVP_CIPHER* change = cipher == m_Cipher ? nullptr : cipher;
+        m_Cipher = nullptr;
+        if (!m_Context || cipher == nullptr ||
+            EVP_CipherInit_ex(m_Context.get(), change, nullptr, key.data(), nullptr,
+                              encrypt ? 1 : 0) != 1) {
+            return nullptr;
+        }
+        m_Cipher = cipher;
+        return m_Context.get();
+    }
+
+  private:
+    CipherContext m_Context;
+    const EVP_CIPHER* m_Cipher = nullptr;
+};
 
 int ToInt(std::size_t size, const char* operation) {
     if (size > static_cast<std::size_t>(std::numeric_limits<int>::max() - 2 * AesBlock)) {
@@ -47,18 +86,18 @@ void RunCipher(bool encrypt, std::span<const std::uint8_t> input, std::span<cons
                const char* operation, Bytes& output) {
     const EVP_CIPHER* cipher = AesEcbCipher(key.size(), operation);
     int inputSize = ToInt(input.size(), operation);
-    CipherContext context(EVP_CIPHER_CTX_new());
-    if (!context || EVP_CipherInit_ex(context.get(), cipher, nullptr, key.data(), nullptr,
-                                      encrypt ? 1 : 0) != 1) {
+    thread_local KeptContext kept;
+    EVP_CIPHER_CTX* context = kept.SetUp(cipher, key, encrypt);
+    if (context == nullptr) {
         throw CryptoError(std::string(operation) + ": the cipher could not be set up");
     }
     output.resize(input.size() + AesBlock);
     int written = 0;
-    if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), inputSize) != 1) {
+    if (EVP_CipherUpdate(context, output.data(), &written, input.data(), inputSize) != 1) {
         throw CryptoError(std::string(operation) + ": the cipher failed");
     }
     int last = 0;
-    if (EVP_CipherFinal_ex(context.get(), output.data() + written, &last) != 1) {
+    if (EVP_CipherFinal_ex(context, output.data() + written, &last) != 1) {
         throw CryptoError(std::string(operation) +
                           ": the padding is wrong (wrong key or damaged data)");
     }

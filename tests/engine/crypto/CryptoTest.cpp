@@ -7,6 +7,8 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/support/TempDir.hpp"
 
@@ -79,6 +81,47 @@ TEST(Aes, RefusesWrongKeysDamagedDataAndBadKeySizes) {
         EXPECT_NE(std::string(error.what()).find("9 bytes"), std::string::npos) << error.what();
     }
     EXPECT_THROW(AesEcbDecrypt(cipher, AsBytes("short key")), CryptoError);
+}
+
+// Each thread keeps its cipher context from call to call: whatever ran on it before (another
+// key size, the other direction, a decryption refused for its padding), a call gives the bytes
+// it gives on a thread that never used one.
+TEST(Aes, GivesOnAUsedContextTheBytesOfAFreshOne) {
+    struct Step {
+        bool encrypt;
+        std::string key;
+        Bytes input;
+    };
+    const std::string key192(24, 'k');
+    const std::string key256(32, 'K');
+    const Bytes plain(AsBytes(Record).begin(), AsBytes(Record).end());
+    const Bytes cipher128 = AesEcbEncrypt(plain, AsBytes(Key128));
+    const Bytes cipher256 = AesEcbEncrypt(plain, AsBytes(key256));
+    const std::vector<Step> steps = {
+        {true, Key128, plain},      {false, Key128, cipher128}, {true, key256, plain},
+        {false, key192, cipher256}, {false, Key128, cipher128}, {true, key192, Bytes(17, 7)},
+        {false, key256, cipher256}, {true, Key128, plain},      {true, Key128, Bytes{}},
+    };
+    const auto run = [](const Step& step) -> std::string {
+        try {
+            Bytes out;
+            if (step.encrypt) {
+                AesEcbEncrypt(step.input, AsBytes(step.key), out);
+            } else {
+                out = AesEcbDecrypt(step.input, AsBytes(step.key));
+            }
+            return ToHex(out);
+        } catch (const CryptoError& error) {
+            return std::string("refused: ") + error.what();
+        }
+    };
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        std::string fresh;
+        std::thread([&] { fresh = run(steps[i]); }).join();
+        EXPECT_EQ(run(steps[i]), fresh) << "step " << i;
+    }
+    EXPECT_NE(run(steps[3]).find("padding"), std::string::npos) << run(steps[3]);
+    EXPECT_EQ(run(steps[1]), ToHex(plain));
 }
 
 TEST(Base64, EncodesAndDecodesTheStandardVectors) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/input/Input.hpp"
@@ -16,6 +18,7 @@
 #include "engine/ui/ScrollView.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
+#include "engine/ui/UiEvent.hpp"
 #include "tests/engine/ui/UiTestScene.hpp"
 
 namespace {
@@ -27,6 +30,7 @@ using Engine::Ui::Button;
 using Engine::Ui::Canvas;
 using Engine::Ui::CanvasGroup;
 using Engine::Ui::Toggle;
+using Engine::Ui::UiEvent;
 using Testing::Node;
 using Testing::UiScene;
 
@@ -307,6 +311,30 @@ TEST(UiToggle, AGroupKeepsOneOnAndAllowsNoneOnlyWhenAllowed) {
     ui.Click({790, 360});
     EXPECT_FALSE(second->IsOn());
     EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+}
+
+// A listener that changes the listeners, or even ends the event, while it is called: the
+// call goes on through the listeners it began with, and the next call hears the new ones.
+TEST(UiEventListeners, ACallGoesOnThroughTheListenersItBeganWith) {
+    std::vector<std::string> heard;
+    UiEvent<int> event;
+    event.AddListener([&](int value) {
+        heard.push_back("first " + std::to_string(value));
+        event.RemoveAllListeners();
+        event.AddListener([&](int again) { heard.push_back("new " + std::to_string(again)); });
+    });
+    event.AddListener([&](int value) { heard.push_back("second " + std::to_string(value)); });
+    event.Invoke(1);
+    event.Invoke(2);
+    EXPECT_EQ(heard, (std::vector<std::string>{"first 1", "second 1", "new 2"}));
+    EXPECT_EQ(event.ListenerCount(), 1u);
+
+    heard.clear();
+    std::optional<UiEvent<>> ending(std::in_place);
+    ending->AddListener([&] { ending.reset(); });
+    ending->AddListener([&, tag = std::string(40, 'x')] { heard.push_back(tag); });
+    ending->Invoke();
+    EXPECT_EQ(heard, (std::vector<std::string>{std::string(40, 'x')}));
 }
 
 }  // namespace
