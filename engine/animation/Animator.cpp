@@ -70,10 +70,16 @@ void Animator::SetController(std::shared_ptr<const AnimatorController> controlle
     if (m_Loaded == nullptr) {
         return;
     }
-    m_Bindings.resize(m_Loaded->States().size());
-    m_Behaviours.resize(m_Loaded->States().size());
-    for (std::size_t i = 0; i < m_Loaded->States().size(); ++i) {
-        for (const std::string& name : m_Loaded->States()[i].behaviours) {
+    const auto& states = m_Loaded->States();
+    m_Bindings.resize(states.size());
+    m_Behaviours.resize(states.size());
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        // Every state's clip is bound now, so that playing a state later finds its objects
+        // without looking them up (and without the heap).
+        if (states[i].clip != nullptr) {
+            m_Bindings[i] = std::make_unique<ClipBinding>(states[i].clip, Owner());
+        }
+        for (const std::string& name : states[i].behaviours) {
             m_Behaviours[i].push_back(StateBehaviourTypes::Global().Create(name));
         }
     }
@@ -162,6 +168,12 @@ void Animator::AddBehaviour(std::string_view state, std::unique_ptr<StateBehavio
     m_Behaviours[static_cast<std::size_t>(index)].push_back(std::move(behaviour));
 }
 
+void Animator::OnCreate() {
+    // Content has set the fields by now: load the controller and bind its clips as the object
+    // is made, not when it first plays.
+    Ready();
+}
+
 void Animator::OnEnable() {
     m_HoldFrame = GetScene().GetTime().FrameCount();
     Animators::Of(GetScene()).Join(*this, *this);
@@ -171,15 +183,6 @@ void Animator::OnDisable() {
     if (auto* animators = GetScene().GetSystem<Animators>()) {
         animators->Leave(*this);
     }
-}
-
-ClipBinding* Animator::Binding(int state) {
-    const auto index = static_cast<std::size_t>(state);
-    const AnimatorState& description = m_Loaded->States()[index];
-    if (description.clip != nullptr && m_Bindings[index] == nullptr) {
-        m_Bindings[index] = std::make_unique<ClipBinding>(description.clip, Owner());
-    }
-    return m_Bindings[index].get();
 }
 
 void Animator::Enter(int state) {
@@ -262,7 +265,7 @@ void Animator::Step(double seconds) {
         const bool includeFrom = m_FromStart;
         m_FromStart = false;
         auto keepGoing = [this, entry] { return m_Entries == entry && IsActiveAndEnabled(); };
-        if (ClipBinding* binding = Binding(m_State)) {
+        if (ClipBinding* binding = m_Bindings[static_cast<std::size_t>(m_State)].get()) {
             // The pose first, then the events, so an event sees the pose of its moment.
             binding->Apply(
                 static_cast<float>(looping ? LoopTime(m_Time, length) : std::min(m_Time, length)));

@@ -25,7 +25,9 @@ class Animator final : public Component, public Animated {
     static const FieldList<Animator>& Fields();
 
     // The controller, from a resource path or already loaded; the default state is entered on
-    // the next update unless a state is played first.
+    // the next update unless a state is played first. Every state's clip is bound to the
+    // objects it animates here, so those must exist by then. A configured controller is set
+    // when the animator is created.
     bool SetController(std::string_view path);
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* Controller() const;
@@ -53,6 +55,7 @@ class Animator final : public Component, public Animated {
     void Advance(const Time& time) override;
 
   protected:
+    void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
 
@@ -64,7 +67,6 @@ class Animator final : public Component, public Animated {
     // Take the first transition out of the current state whose conditions hold.
     bool TakeTransition(bool atEnd);
     void Step(double seconds);
-    ClipBinding* Binding(int state);
     std::string Describe() const;
 
     // Configured.

@@ -53,6 +53,12 @@ void AudioSource::OnDestroy() {
     }
 }
 
+void AudioSource::PrepareVoice() {
+    if (m_Device != nullptr) {
+        Voice();
+    }
+}
+
 VoiceId AudioSource::Voice() {
     if (m_Voice != 0) {
         return m_Voice;

@@ -66,6 +66,10 @@ class AudioSource : public Component {
     float SpatialBlend() const { return m_SpatialBlend; }
     void SetSpatialBlend(float blend);
 
+    // Make the backend's voice now (when the scene has an AudioDevice), so that the first Play
+    // takes nothing from the heap; without a device, Play reports that as it always does.
+    void PrepareVoice();
+
   protected:
     void OnCreate() override;
     void OnEnable() override;

@@ -29,6 +29,15 @@ const Engine::FieldList<AudioComponent>& AudioComponent::Fields() {
     return fields;
 }
 
+void AudioComponent::OnCreate() {
+    QuorvelFrameworkComponent::OnCreate();
+    for (const AudioEnum value : EnumTraits<AudioEnum>::Values) {
+        if (value != AudioEnum::None) {
+            GetAudioClip(value);
+        }
+    }
+}
+
 SoundAgentHelper* AudioComponent::BackgroundMusic() {
     if (SoundAgentHelper* music = m_BackgroundMusicAgentHelper.Get()) {
         return music;

@@ -20,8 +20,9 @@ namespace QuorvelFramework::Runtime {
 
 // The game's music, sounds and interface sounds. Music has one looping voice, a child object
 // "BackgroundMusicAgent" made on first need; the other channels play on the voice pools
-// configured in SoundGroups (the first group of a channel serves it). Each clip is loaded once
-// and kept; a missing one is one error naming it and a silent clip in its place. Volumes run
+// configured in SoundGroups (the first group of a channel serves it). Every clip is loaded when
+// the component is created and kept, so no sound reads its file in play; a missing one is one
+// error naming it and a silent clip in its place. Volumes run
 // from 0 to 1; anything else (or not a number) is clamped, with a warning. Main thread only.
 class AudioComponent : public QuorvelFrameworkComponent, public AudioPart {
   public:
@@ -49,6 +50,9 @@ class AudioComponent : public QuorvelFrameworkComponent, public AudioPart {
     // Clip cache by AudioEnum name.
     std::map<std::string, std::shared_ptr<const Engine::AudioClip>, std::less<>> AudioClips;
     std::vector<Engine::Ref<SoundGroupHelper>> SoundGroups;
+
+  protected:
+    void OnCreate() override;
 
   private:
     SoundAgentHelper* BackgroundMusic();

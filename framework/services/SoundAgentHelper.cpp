@@ -14,6 +14,7 @@ void SoundAgentHelper::OnCreate() {
         source = Owner().AddComponent<Engine::AudioSource>();
     }
     source->SetPlayOnAwake(false);
+    source->PrepareVoice();
     m_AudioSource = source;
 }
 

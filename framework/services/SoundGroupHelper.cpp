@@ -44,13 +44,30 @@ SoundAgentHelper* SoundGroupHelper::TakeVoice() {
             return voice;
         }
     }
+    SoundAgentHelper* voice = AddVoice();
+    m_StartedAt.back() = ++m_Plays;
+    return voice;
+}
+
+SoundAgentHelper* SoundGroupHelper::AddVoice() {
     const std::string name = std::string(EnumName(m_SoundModuleType).value_or("Channel")) +
                              std::to_string(m_SoundHelpers.size());
     Engine::SceneObject* object = GetScene().CreateObject(name, &Owner());
     SoundAgentHelper* voice = object->AddComponent<SoundAgentHelper>();
     m_SoundHelpers.emplace_back(voice);
-    m_StartedAt.push_back(++m_Plays);
+    m_StartedAt.push_back(0);
     return voice;
+}
+
+void SoundGroupHelper::OnCreate() {
+    // The whole pool is made with the scene: a voice taken for the first time is then never
+    // made in play. Voices are still taken in the order they would have been made.
+    const auto voices = static_cast<std::size_t>(std::max(m_MaxVoices, 1));
+    m_SoundHelpers.reserve(voices);
+    m_StartedAt.reserve(voices);
+    while (m_SoundHelpers.size() < voices) {
+        AddVoice();
+    }
 }
 
 SoundAgentHelper* SoundGroupHelper::Play(std::shared_ptr<const Engine::AudioClip> clip,

@@ -14,10 +14,11 @@
 namespace QuorvelFramework::Runtime {
 
 // One channel's pool of voices, configured in the scene with its channel and starting volume.
-// A sound takes the first voice that is not playing; when all play, a new voice is made (a
-// child object named by the channel and the pool's size: Sound0, Sound1, ...) until the pool
-// holds m_MaxVoices, and after that the voice started longest ago is taken over. The pool
-// never shrinks, so steady play makes no objects. Main thread only.
+// The pool's m_MaxVoices voices are made when the group is created (child objects named by the
+// channel and their place: Sound0, Sound1, ...). A sound takes the first voice that is not
+// playing; when all play, the voice started longest ago is taken over (and a voice whose
+// object was destroyed is made again at the end). The pool never shrinks, so play makes no
+// objects. Main thread only.
 class SoundGroupHelper : public Engine::Component {
   public:
     static const Engine::FieldList<SoundGroupHelper>& Fields();
@@ -35,8 +36,13 @@ class SoundGroupHelper : public Engine::Component {
     // The voices made so far, oldest first.
     const std::vector<Engine::Ref<SoundAgentHelper>>& Voices() const { return m_SoundHelpers; }
 
+  protected:
+    void OnCreate() override;
+
   private:
     SoundAgentHelper* TakeVoice();
+    // A new voice at the end of the pool, not yet started.
+    SoundAgentHelper* AddVoice();
 
     SoundModuleType m_SoundModuleType = SoundModuleType::Sound;
     std::vector<Engine::Ref<SoundAgentHelper>> m_SoundHelpers;

@@ -1,3 +1,5 @@
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "engine/animation/AnimationClip.hpp"
@@ -288,23 +290,67 @@ TEST_F(AnimatorTest, PlayingAnUnknownStateOrAnUnheardEventIsReportedOnce) {
           {{"length", 0.25}, {"events", {{{"time", 0.125}, {"name", "Unheard"}}}}});
     Write("Animations/Ghost",
           {{"curves", {{{"path", "Wing"}, {"property", "active"}, {"keys", {{0, 1}}}}}}});
+    Testing::LogCapture capture;
+    // A clip's missing object is reported as the controller is set, when its clips are bound.
     auto* animator =
         MakeAnimator({{"states",
                        {{{"name", "Beat"}, {"clip", "Animations/Beat"}, {"loop", true}},
                         {{"name", "Ghost"}, {"clip", "Animations/Ghost"}}}}});
-    Testing::LogCapture capture;
+    EXPECT_EQ(capture.Errors().size(), 1u);
     EXPECT_FALSE(animator->Play("Nope"));
     Run(16, kStep);
     animator->Play("Ghost");
     Run(3, kStep);
     const auto errors = capture.Errors();
     ASSERT_EQ(errors.size(), 3u);
-    EXPECT_NE(errors[0].find("'Nope'"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[0].find("Animations/Controller"), std::string::npos) << errors[0];
-    EXPECT_NE(errors[1].find("'Unheard'"), std::string::npos) << errors[1];
-    EXPECT_NE(errors[1].find("Animations/Beat"), std::string::npos) << errors[1];
-    EXPECT_NE(errors[2].find("'Wing'"), std::string::npos) << errors[2];
-    EXPECT_NE(errors[2].find("Animations/Ghost"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[0].find("'Wing'"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("Animations/Ghost"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("'Nope'"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[1].find("Animations/Controller"), std::string::npos) << errors[1];
+    EXPECT_NE(errors[2].find("'Unheard'"), std::string::npos) << errors[2];
+    EXPECT_NE(errors[2].find("Animations/Beat"), std::string::npos) << errors[2];
+}
+
+// A pooled object is made, put away and taken out rounds later; its animator is bound as the
+// object is made and must play then exactly as a copy made at that moment does.
+TEST_F(AnimatorTest, AnAnimatorBoundWhenMadePlaysLaterAsAFreshCopyDoes) {
+    Engine::RegisterAnimationComponents();
+    Write("Animations/Swing",
+          {{"length", 0.5},
+           {"curves",
+            {{{"path", "Arm"},
+              {"property", "localEulerAngles.x"},
+              {"keys", {{0, -40}, {0.25, 35}, {0.5, -40}}}},
+             {{"path", "Arm"}, {"property", "localPosition.y"}, {"keys", {{0, 1}, {0.5, 1.5}}}}}}});
+    Write("Animations/Walker",
+          {{"states", {{{"name", "Walk"}, {"clip", "Animations/Swing"}, {"loop", true}}}}});
+    const json node = {
+        {"name", "Person"},
+        {"children", {{{"name", "Arm"}, {"rotation", {0, 45, 0}}}}},
+        {"components", {{{"type", "Animator"}, {"m_Controller", "Animations/Walker"}}}}};
+    const Engine::Template person("test person", node);
+    Testing::LogCapture capture;
+    Engine::SceneObject* early = person.Instantiate(scene);
+    ASSERT_NE(early, nullptr);
+    early->SetActive(false);
+    Run(7, kStep);
+    Engine::SceneObject* fresh = person.Instantiate(scene);
+    ASSERT_NE(fresh, nullptr);
+    early->SetActive(true);
+    const Engine::Transform& earlyArm = early->Find("Arm")->GetTransform();
+    const Engine::Transform& freshArm = fresh->Find("Arm")->GetTransform();
+    for (int frame = 0; frame < 9; ++frame) {
+        SCOPED_TRACE(frame);
+        scene.Frame(frame % 2 == 0 ? kStep : 0.1f);
+        EXPECT_EQ(early->GetComponent<Engine::Animator>()->StateTime(),
+                  fresh->GetComponent<Engine::Animator>()->StateTime());
+        EXPECT_EQ(
+            std::memcmp(&earlyArm.LocalRotation(), &freshArm.LocalRotation(), sizeof(glm::quat)),
+            0);
+        EXPECT_EQ(earlyArm.LocalPosition(), freshArm.LocalPosition());
+    }
+    EXPECT_GT(early->GetComponent<Engine::Animator>()->StateTime(), 0.5f);
+    EXPECT_TRUE(capture.Errors().empty());
 }
 
 TEST_F(AnimatorTest, ContentConfiguresAnimatorAndCameraPath) {

@@ -2,11 +2,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "engine/assets/Assets.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "engine/audio/null/NullAudioBackend.hpp"
 #include "engine/scene/SceneObject.hpp"
@@ -39,6 +43,14 @@ std::vector<std::string> ChildNames(const Engine::SceneObject& object) {
         names.push_back(object.Child(i)->Name());
     }
     return names;
+}
+
+int PlayingVoices(const Engine::SceneObject& pool) {
+    int playing = 0;
+    for (std::size_t i = 0; i < pool.ChildCount(); ++i) {
+        playing += pool.Child(i)->GetComponent<SoundAgentHelper>()->IsPlaying() ? 1 : 0;
+    }
+    return playing;
 }
 
 // The generated content resolves from another folder while it lives.
@@ -91,14 +103,22 @@ TEST(AudioComponentTest, AMissingOrBrokenClipIsOneErrorAndASilentClipAndTheGameG
     };
     for (const Case& c : {Case{"missing", nullptr}, Case{"not a WAV", "RIFF....garbage"}}) {
         SCOPED_TRACE(c.what);
+        // Every other clip as generated: the service loads them all as it is made.
         Testing::TempDir folder;
         std::filesystem::create_directories(folder / "Sounds");
+        for (const std::string_view path : AudioAsset::AssetPath) {
+            const auto file = path.empty() ? std::nullopt : Engine::Assets::Resolve(path);
+            if (file && path != "Sounds/Boot") {
+                std::filesystem::copy_file(*file, folder / "Sounds" / file->filename());
+            }
+        }
         if (c.fileContent != nullptr) {
             std::ofstream(folder / "Sounds" / "Boot.wav") << c.fileContent;
         }
         GeneratedContentAt generated(folder.Path());
-        NullAudio audio;
         Testing::LogCapture log;
+        NullAudio audio;
+        EXPECT_EQ(log.Errors().size(), 1u) << "reported as the service is made";
         SoundAgentHelper* voice = audio.audio->PlaySound(SoundModuleType::Sound, AudioEnum::Boot);
         ASSERT_NE(voice, nullptr);
         EXPECT_FALSE(voice->IsPlaying());
@@ -141,8 +161,10 @@ TEST(SoundGroupTest, ABusyVoiceIsNotTakenAndAnEndedOneIsReusedFirst) {
     EXPECT_EQ(audio.audio->PlaySound(SoundModuleType::Sound, AudioEnum::Switch), first);
     SoundAgentHelper* ui = audio.audio->PlaySound(SoundModuleType::UISound, AudioEnum::Button);
     EXPECT_EQ(ui->Owner().Name(), "UISound0");
+    // The whole pool is made with the service, named by the channel and the place.
     EXPECT_EQ(ChildNames(*audio.audio->Owner().Find("Sound")),
-              (std::vector<std::string>{"Sound0", "Sound1"}));
+              (std::vector<std::string>{"Sound0", "Sound1", "Sound2", "Sound3", "Sound4", "Sound5",
+                                        "Sound6", "Sound7"}));
 }
 
 TEST(SoundGroupTest, AFullPoolTakesOverTheVoiceStartedLongestAgo) {
@@ -280,7 +302,7 @@ TEST(ClickHandlerTest, AClickPlaysItsInterfaceSoundAndABadNameIsAnError) {
     handler->Audio = "Button";
     EXPECT_TRUE(button->SendMessage("OnClick"));
     Engine::SceneObject* pool = audio.audio->Owner().Find("UISound");
-    ASSERT_EQ(pool->ChildCount(), 1u);
+    EXPECT_EQ(PlayingVoices(*pool), 1);
     auto* voice = pool->Child(0)->GetComponent<SoundAgentHelper>();
     EXPECT_TRUE(voice->IsPlaying());
 
@@ -317,12 +339,12 @@ TEST(ClickHandlerTest, APointerClickOnAButtonPlaysItsSoundWhateverItsClickAction
     ui.Click({640, 360});
     EXPECT_EQ(bought, 1);
     Engine::SceneObject* pool = audio->Owner().Find("UISound");
-    ASSERT_EQ(pool->ChildCount(), 1u);
+    EXPECT_EQ(PlayingVoices(*pool), 1);
     const auto* source = pool->Child(0)->GetComponent<Engine::AudioSource>();
     EXPECT_TRUE(source->IsPlaying());
     EXPECT_EQ(source->Clip()->Name(), "Sounds/Puzzle_Game_Unlock_01");
     ui.Click({10, 10});
-    EXPECT_EQ(pool->ChildCount(), 1u) << "a click beside the button plays nothing";
+    EXPECT_EQ(PlayingVoices(*pool), 1) << "a click beside the button plays nothing";
 }
 
 }  // namespace
