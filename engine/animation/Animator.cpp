@@ -172,6 +172,7 @@ void Animator::OnCreate() {
     // Content has set the fields by now: load the controller and bind its clips as the object
     // is made, not when it first plays.
     Ready();
+    Animators::Of(GetScene()).Expect();
 }
 
 void Animator::OnEnable() {

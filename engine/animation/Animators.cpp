@@ -11,6 +11,13 @@ Animators& Animators::Of(Scene& scene) {
     return animators != nullptr ? *animators : scene.AddSystem<Animators>();
 }
 
+void Animators::Expect() {
+    ++m_Expected;
+    if (m_Expected > m_Members.capacity()) {
+        m_Members.reserve(std::max(m_Expected, 2 * m_Members.capacity()));
+    }
+}
+
 void Animators::Join(Component& component, Animated& animated) {
     const ObjectId id = component.Id();
     if (std::none_of(m_Members.begin(), m_Members.end(),

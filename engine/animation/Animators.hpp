@@ -26,6 +26,8 @@ class Animators final : public SceneSystem {
     // The scene's animation service, added to the scene when it has none yet.
     static Animators& Of(Scene& scene);
 
+    // One more member may join: room is made for it now, so that joining in play takes no heap.
+    void Expect();
     void Join(Component& component, Animated& animated);
     void Leave(const Component& component);
     void Animate(Scene& scene) override;
@@ -36,6 +38,7 @@ class Animators final : public SceneSystem {
         Animated* animated = nullptr;
     };
     std::vector<Member> m_Members;
+    std::size_t m_Expected = 0;
     bool m_Advancing = false;
 };
 

@@ -63,6 +63,16 @@ void Give(void* block, std::size_t size) noexcept {
     t_Free[index] = free;
 }
 
+void Reserve(std::size_t size, std::size_t count) {
+    if (size == 0 || ClassOf(size) >= kClasses) {
+        return;
+    }
+    const std::size_t index = ClassOf(size);
+    for (std::size_t i = 0; i < count; ++i) {
+        t_Free[index] = ::new (::operator new(index* kGrain)) FreeBlock{t_Free[index]};
+    }
+}
+
 #else
 
 void* Take(std::size_t size) {
@@ -72,6 +82,8 @@ void* Take(std::size_t size) {
 void Give(void* block, std::size_t) noexcept {
     ::operator delete(block);
 }
+
+void Reserve(std::size_t, std::size_t) {}
 
 #endif
 

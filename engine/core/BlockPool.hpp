@@ -16,6 +16,10 @@ namespace BlockPool {
 void* Take(std::size_t size);
 // `size` is the size it was taken with.
 void Give(void* block, std::size_t size) noexcept;
+// Add `count` free blocks of this size on this thread, so that as many more can be taken at
+// once later without the heap (for what content is known to make in play; every user of a
+// size shares its blocks).
+void Reserve(std::size_t size, std::size_t count);
 
 }  // namespace BlockPool
 

@@ -40,6 +40,9 @@ class SceneObject final : public Object {
     void SetParent(SceneObject* parent, bool keepWorldPose = true);
     std::size_t ChildCount() const { return m_Children.size(); }
     SceneObject* Child(std::size_t index) const { return m_Children[index].get(); }
+    // Room for `more` children beyond the room there is now, for children that come and go in
+    // play (moving under this object then takes no heap).
+    void ReserveChildren(std::size_t more) { m_Children.reserve(m_Children.capacity() + more); }
     // A new child, active unless told otherwise.
     SceneObject* CreateChild(std::string name);
     // The descendant at a path of child names ("Data/Border/Tip"); inactive ones are found too.

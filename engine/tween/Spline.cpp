@@ -17,6 +17,11 @@ glm::vec3 CatmullRom(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& 
                    (3.0f * p1 - p0 - 3.0f * p2 + p3) * t3);
 }
 
+std::size_t PathCurve::SampleCount(std::size_t points, PathType type) {
+    const std::size_t subdivisions = type == PathType::CatmullRom ? kCurveSubdivisions : 1;
+    return points < 2 ? 0 : (points - 1) * subdivisions + 1;
+}
+
 PathCurve::PathCurve(PoolVector<glm::vec3> points, PathType type)
     : m_Points(std::move(points)),
       m_Type(type),
@@ -25,7 +30,7 @@ PathCurve::PathCurve(PoolVector<glm::vec3> points, PathType type)
         return;
     }
     const std::size_t segments = m_Points.size() - 1;
-    m_SampleDistances.reserve(segments * m_Subdivisions + 1);
+    m_SampleDistances.reserve(SampleCount(m_Points.size(), m_Type));
     m_SampleDistances.push_back(0.0f);
     glm::vec3 previous = m_Points.front();
     for (std::size_t segment = 0; segment < segments; ++segment) {

@@ -24,6 +24,9 @@ class PathCurve {
     PathCurve() = default;
     PathCurve(PoolVector<glm::vec3> points, PathType type);
 
+    // How many distances a path of that many points keeps.
+    static std::size_t SampleCount(std::size_t points, PathType type);
+
     float Length() const { return m_Length; }
     const PoolVector<glm::vec3>& Points() const { return m_Points; }
     // The point at a distance from the first point, clamped to the path.

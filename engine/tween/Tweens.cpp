@@ -147,6 +147,17 @@ class PathAction final : public TweenAction {
     PoolVector<glm::vec3> m_Waypoints;
     PathOptions m_Options;
     PathCurve m_Curve;
+
+  public:
+    // The pool's blocks one such tween takes: itself, its waypoints, its points and its curve's
+    // distances, as Start sizes them.
+    static void Reserve(std::size_t count, std::size_t waypoints, const PathOptions& options) {
+        const std::size_t points = waypoints + (options.startAtCurrent ? 1 : 0);
+        BlockPool::Reserve(sizeof(PathAction), count);
+        BlockPool::Reserve(waypoints * sizeof(glm::vec3), count);
+        BlockPool::Reserve((waypoints + 1) * sizeof(glm::vec3), count);
+        BlockPool::Reserve(PathCurve::SampleCount(points, options.type) * sizeof(float), count);
+    }
 };
 
 }  // namespace
@@ -241,6 +252,15 @@ Tween Tweens::Path(SceneObject& object, std::span<const glm::vec3> waypoints, fl
     Tween tween = Add(std::make_unique<PathAction>(object.GetTransform(), waypoints, options),
                       duration, &object);
     return tween.SetEase(Ease::Linear);
+}
+
+void Tweens::ReservePaths(std::size_t count, std::size_t waypoints, const PathOptions& options) {
+    // Records are reused once free; the lists of free and released ones can hold them all.
+    const std::size_t records = m_Records.size() + count;
+    m_Records.reserve(records);
+    m_Free.reserve(records);
+    m_Released.reserve(records);
+    PathAction::Reserve(count, waypoints, options);
 }
 
 Tween Tweens::Add(std::unique_ptr<TweenAction> action, float duration, const Object* target) {

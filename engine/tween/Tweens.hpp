@@ -78,6 +78,9 @@ class Tweens final : public SceneSystem {
     // Walk through the waypoints over `duration` seconds (or at that speed, see PathOptions).
     Tween Path(SceneObject& object, std::span<const glm::vec3> waypoints, float duration,
                const PathOptions& options = {});
+    // Make room, at load, for `count` more tweens at once, each a Path of that many waypoints
+    // with those options, so that starting and ending them in play takes no heap.
+    void ReservePaths(std::size_t count, std::size_t waypoints, const PathOptions& options);
 
     // A value of float, double, int64_t, glm::vec2/3/4 (colours are vec4) or glm::quat, read
     // through the getter when the tween starts and written through the setter. The optional

@@ -17,6 +17,9 @@ namespace QuorvelFramework::Runtime {
 namespace {
 constexpr double kTwoPi = 6.2831855;
 constexpr const char* kDatabasePath = "Database/CameraShakeDatabase";
+// Shakes start as often as once a frame (a held propeller, a push) and each lasts a fraction of
+// a second; room for this many at once is made before play.
+constexpr std::size_t kShakesAtOnce = 32;
 
 bool IsZero(const glm::vec3& v) {
     return v.x == 0.0f && v.y == 0.0f && v.z == 0.0f;
@@ -77,6 +80,23 @@ void CameraShake::OnStart() {
         } else {
             Log::Error("Data asset {0} is not a CameraShakeDatabase: {1}", kDatabasePath, error);
         }
+    }
+    MakeRoomForShakes();
+}
+
+void CameraShake::MakeRoomForShakes() {
+    for (const Engine::Ref<Engine::Camera>& camera : cameras) {
+        EntryOf(camera);
+    }
+    while (m_SpareStates.size() < kShakesAtOnce) {
+        m_SpareStates.emplace_back(glm::vec3(0.0f), glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    }
+    // Shake tasks made and dropped before they run: their frames wait in the block pool for
+    // the shakes to come.
+    std::vector<Engine::Task> frames;
+    frames.reserve(kShakesAtOnce);
+    for (std::size_t i = 0; i < kShakesAtOnce; ++i) {
+        frames.push_back(DoShake_Internal({}, glm::vec3(0.0f), ShakeCameraConfig{}, {}));
     }
 }
 

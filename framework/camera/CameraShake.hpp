@@ -112,6 +112,8 @@ class CameraShake final : public Engine::Component, public CameraShakePart {
     Engine::Task SmoothCancel(float time);
     void StartShakes(const ShakeCameraConfig& config, std::function<void()> callback);
     CameraEntry& EntryOf(const Engine::Ref<Engine::Camera>& camera);
+    // The cameras' entries, the states and the task frames of many shakes at once, before play.
+    void MakeRoomForShakes();
     void ResetState(CameraEntry& entry);
     glm::mat4 ShakeMatrix(const glm::vec3& offset, const glm::quat& rotation) const;
     static glm::quat GetAvgRotation(const std::list<ShakeState>& states);

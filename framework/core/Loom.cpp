@@ -43,8 +43,14 @@ double Loom::GameTime() const {
 }
 
 void Loom::OnEnable() {
+    // Room for a frame's worth of actions, so that queueing in play does not grow the lists.
+    constexpr std::size_t kActionsAFrame = 16;
+    m_CurrentActions.reserve(kActionsAFrame);
+    m_CurrentDelayed.reserve(kActionsAFrame);
     // Becoming current again after a deactivation keeps the dispatcher usable.
     std::lock_guard lock(s_Lock);
+    m_Actions.reserve(kActionsAFrame);
+    m_Delayed.reserve(kActionsAFrame);
     s_Current = this;
     s_MainThread = std::this_thread::get_id();
 }

@@ -29,6 +29,22 @@ const Engine::FieldList<DynamicObjectGenerator>& DynamicObjectGenerator::Fields(
     return fields;
 }
 
+Engine::PathOptions DynamicObjectGenerator::WalkOptions() {
+    Engine::PathOptions options;
+    options.speedBased = true;
+    options.local = true;
+    options.orient = true;
+    options.startAtCurrent = false;
+    return options;
+}
+
+void DynamicObjectGenerator::ReserveWalks(Engine::Scene& scene, std::size_t walkers) {
+    // The chunks' walks run from one end of a pavement to the other; a walk of another length
+    // takes its storage from the heap the first time only.
+    constexpr std::size_t kWayPoints = 2;
+    Engine::Tweens::Of(scene).ReservePaths(walkers, kWayPoints, WalkOptions());
+}
+
 std::size_t DynamicObjectGenerator::MostOut() const {
     float length = 0.0f;
     for (std::size_t i = 1; i < m_WayPoints.size(); ++i) {
@@ -37,6 +53,13 @@ std::size_t DynamicObjectGenerator::MostOut() const {
     const float interval = std::max(GeneratorInterval.x, 0.1f);
     const float most = std::ceil(length / kWalkSpeed / interval) + 1.0f;
     return static_cast<std::size_t>(std::min(most, 64.0f));
+}
+
+void DynamicObjectGenerator::OnCreate() {
+    // The people walk under the generator's parent, beside it.
+    if (Engine::SceneObject* parent = Owner().Parent()) {
+        parent->ReserveChildren(MostOut());
+    }
 }
 
 void DynamicObjectGenerator::StartGenerate() {
@@ -60,15 +83,10 @@ Engine::Task DynamicObjectGenerator::Generate() {
         Engine::SceneObject* person = pool != nullptr ? pool->Spawn() : nullptr;
         if (person != nullptr && m_WayPoints.size() >= 2) {
             person->SetParent(Owner().Parent(), false);
-            Engine::PathOptions options;
-            options.speedBased = true;
-            options.local = true;
-            options.orient = true;
-            options.startAtCurrent = false;
             const Engine::Ref<DynamicObjectGenerator> self(this);
             const Engine::Ref<Engine::SceneObject> walker(person);
             Engine::Tween walk = Engine::Tweens::Of(GetScene())
-                                     .Path(*person, m_WayPoints, kWalkSpeed, options)
+                                     .Path(*person, m_WayPoints, kWalkSpeed, WalkOptions())
                                      .OnComplete([self, walker] {
                                          if (DynamicObjectGenerator* generator = self.Get()) {
                                              generator->Arrived(walker.Get());

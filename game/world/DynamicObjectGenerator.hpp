@@ -11,6 +11,8 @@
 #include "engine/tween/Tween.hpp"
 
 namespace Engine {
+struct PathOptions;
+class Scene;
 class SceneObject;
 }  // namespace Engine
 
@@ -33,6 +35,11 @@ class DynamicObjectGenerator : public Engine::Component {
     // Seconds between two attempts to send someone: [minimum, maximum].
     glm::vec2 GeneratorInterval{3.0f, 6.0f};
 
+    // How the people walk.
+    static Engine::PathOptions WalkOptions();
+    // Make room in the scene's tweens for that many walks at once, before play.
+    static void ReserveWalks(Engine::Scene& scene, std::size_t walkers);
+
     // The chunk was placed: (re)start sending people.
     void StartGenerate();
     // The chunk was taken off the road: stop and call everyone back to the pool.
@@ -43,6 +50,7 @@ class DynamicObjectGenerator : public Engine::Component {
     std::size_t PeopleOut() const { return m_DynamicObjects.size(); }
 
   protected:
+    void OnCreate() override;
     void OnDisable() override;
 
   private:

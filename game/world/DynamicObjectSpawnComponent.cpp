@@ -13,6 +13,7 @@
 #include "framework/core/Log.hpp"
 #include "framework/pool/ObjectPoolComponent.hpp"
 #include "framework/pool/ObjectPoolExtensions.hpp"
+#include "game/world/DynamicObjectGenerator.hpp"
 
 namespace Skarden {
 
@@ -166,6 +167,7 @@ Engine::Task DynamicObjectSpawnComponent::StartUp() {
     if (people.empty() || PeopleObjectPool == nullptr) {
         co_return;
     }
+    DynamicObjectGenerator::ReserveWalks(GetScene(), kPeople);
     for (int i = 0; i < kPeople; ++i) {
         const auto& chosen = people[static_cast<std::size_t>(
             RandomInt(0, static_cast<std::int32_t>(people.size())))];
