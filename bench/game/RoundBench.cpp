@@ -14,7 +14,9 @@
 // frame of a round (and of the idle lobby) to standard error, SKARDEN_TRACE_FRAME=all those of
 // every such frame, each after a line "-- round R frame N" (what is left after the first
 // rounds, and when it stops); SKARDEN_TRACE_ROUND_END=N those of the N-th measured round end,
-// each frame's headed by its number.
+// each frame's headed by its number. SKARDEN_BENCH_SERVER_PORT=P sends the game's requests (a
+// new best's upload) to a game server on 127.0.0.1:P instead of the configured one, which the
+// benchmark machine does not run, so that an upload is answered as it would be in play.
 
 #include <benchmark/benchmark.h>
 
@@ -37,6 +39,7 @@
 #include "engine/platform/Preferences.hpp"
 #include "engine/scene/SceneObject.hpp"
 #include "framework/core/UtilityRandom.hpp"
+#include "framework/network/ServerComponent.hpp"
 #include "framework/services/SettingComponent.hpp"
 #include "game/CarState.hpp"
 #include "game/round/CarControl.hpp"
@@ -106,6 +109,13 @@ struct PlayedSession {
         for (auto* settings :
              session->Scene().FindComponents<QuorvelFramework::Runtime::SettingComponent>()) {
             settings->UseStore(*store);
+        }
+        if (const char* port = std::getenv("SKARDEN_BENCH_SERVER_PORT")) {
+            for (auto* server :
+                 session->Scene().FindComponents<QuorvelFramework::Runtime::ServerComponent>()) {
+                server->UseLocalHost = true;
+                server->Port = port;
+            }
         }
         Skarden::AutoPlayOptions options;
         options.rounds = std::numeric_limits<int>::max();

@@ -1,5 +1,6 @@
 #include "engine/net/HttpClient.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -27,7 +28,7 @@ std::shared_ptr<const HttpRequest> HttpClient::Send(HttpRequest request, Complet
         shared->Form().IsMultipart() ? m_Settings.uploadTimeout : m_Settings.requestTimeout);
     const HttpTransferId id = m_NextId++;
     m_Transport->Start(id, *shared, timeout);
-    m_Pending.emplace(id, Pending{shared, std::move(completion)});
+    m_Pending.emplace_back(id, Pending{shared, std::move(completion)});
     return shared;
 }
 
@@ -42,7 +43,8 @@ std::shared_ptr<const HttpRequest> HttpClient::Post(std::string url, HttpForm fo
 
 void HttpClient::BeginFrame(Scene&) {
     for (auto& [id, response] : m_Transport->Poll()) {
-        auto found = m_Pending.find(id);
+        auto found = std::find_if(m_Pending.begin(), m_Pending.end(),
+                                  [id = id](const auto& pending) { return pending.first == id; });
         if (found == m_Pending.end()) {
             continue;
         }

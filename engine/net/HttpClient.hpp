@@ -5,7 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/net/HttpForm.hpp"
 #include "engine/net/HttpRequest.hpp"
@@ -71,7 +72,8 @@ class HttpClient final : public SceneSystem {
     std::unique_ptr<HttpTransport> m_Transport;
     HttpSettings m_Settings;
     HttpTransferId m_NextId = 1;
-    std::unordered_map<HttpTransferId, Pending> m_Pending;
+    // In the order sent: few at a time in play, in room kept for the next ones.
+    std::vector<std::pair<HttpTransferId, Pending>> m_Pending;
     // Finished, completion not yet run: a completion that throws leaves the rest for the next
     // frame instead of losing them.
     std::deque<Pending> m_Ready;

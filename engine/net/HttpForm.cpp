@@ -31,36 +31,45 @@ bool HttpForm::AddFile(const std::filesystem::path& file, std::string& error) {
 
 std::string HttpForm::UrlEncoded() const {
     std::string body;
+    UrlEncoded(body);
+    return body;
+}
+
+void HttpForm::UrlEncoded(std::string& body) const {
+    body.clear();
     for (const HttpFormField& field : m_Fields) {
         if (!body.empty()) {
             body += '&';
         }
-        body += Encode(field.name);
+        AppendEncoded(field.name, body);
         body += '=';
-        body += Encode(field.value);
+        AppendEncoded(field.value, body);
     }
-    return body;
 }
 
 std::string HttpForm::Encode(std::string_view text) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
     std::string encoded;
     encoded.reserve(text.size());
+    AppendEncoded(text, encoded);
+    return encoded;
+}
+
+void HttpForm::AppendEncoded(std::string_view text, std::string& out) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
     for (char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         const bool alphanumeric = (byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
                                   (byte >= 'a' && byte <= 'z');
         if (alphanumeric || c == '*' || c == '-' || c == '.' || c == '_') {
-            encoded += c;
+            out += c;
         } else if (c == ' ') {
-            encoded += '+';
+            out += '+';
         } else {
-            encoded += '%';
-            encoded += Hex[byte >> 4];
-            encoded += Hex[byte & 0x0F];
+            out += '%';
+            out += Hex[byte >> 4];
+            out += Hex[byte & 0x0F];
         }
     }
-    return encoded;
 }
 
 }  // namespace Engine

@@ -24,6 +24,8 @@ struct HttpFormFile {
 class HttpForm {
   public:
     void AddField(std::string name, std::string value);
+    // Room for this many text fields in all, so that adding them takes no more.
+    void ReserveFields(std::size_t count) { m_Fields.reserve(count); }
     // A file part from bytes in memory.
     void AddFileData(std::string name, std::string fileName, std::string contents);
     // A file part holding the file's bytes, named (field and file name alike) by the file's name
@@ -36,9 +38,13 @@ class HttpForm {
 
     // The text fields as an application/x-www-form-urlencoded body: "name=value&..." in order.
     std::string UrlEncoded() const;
+    // The same into the caller's text (emptied first), which keeps its room for the next time.
+    void UrlEncoded(std::string& body) const;
     // One text in the form encoding: letters, digits and "*-._" stay, a space becomes "+",
     // every other byte of the UTF-8 text becomes "%XX".
     static std::string Encode(std::string_view text);
+    // The same appended to `out`.
+    static void AppendEncoded(std::string_view text, std::string& out);
 
   private:
     std::vector<HttpFormField> m_Fields;

@@ -55,17 +55,19 @@ std::optional<std::string_view> HttpRequest::ResponseHeader(std::string_view nam
 void HttpRequest::Finish(HttpResponse response) {
     m_Response = std::move(response);
     m_Done = true;
+    if (m_Response.status >= 200 && m_Response.status <= 299) {
+        m_Error.clear();
+        return;
+    }
     const std::string what = std::string(HttpMethodName(m_Method)) + " " + m_Url + ": ";
     if (m_Response.status == 0) {
         m_Error = what + (m_Response.networkError.empty() ? std::string("no answer")
                                                           : m_Response.networkError);
-    } else if (m_Response.status < 200 || m_Response.status > 299) {
+    } else {
         m_Error = what + "answered " + std::to_string(m_Response.status);
         if (std::string excerpt = Excerpt(m_Response.body); !excerpt.empty()) {
             m_Error += ": " + excerpt;
         }
-    } else {
-        m_Error.clear();
     }
 }
 

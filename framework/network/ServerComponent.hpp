@@ -38,10 +38,10 @@ class ServerComponent : public QuorvelFrameworkComponent {
     std::string LogPort;        // of the feedback server
     std::string LogDomain;      // the feedback server's scheme and host, no port
 
-    // "http://127.0.0.1:" + Port with UseLocalHost, else Domain + ":" + Port.
-    std::string Url() const;
+    // "http://127.0.0.1:" + Port with UseLocalHost, else Domain + ":" + Port; then `path`.
+    std::string Url(std::string_view path = {}) const;
     // The same for the feedback server, with LogPort and LogDomain.
-    std::string LogUrl() const;
+    std::string LogUrl(std::string_view path = {}) const;
 
     // The app's version, "{0}.{1}.{2}" of the build configuration's main, sub and build
     // numbers. The configuration belongs to the game, so the game's hub sets it at start.

@@ -63,7 +63,7 @@ Engine::Task NetworkDateTime::Get(Callback callBack) {
         co_return;
     }
     const std::shared_ptr<const Engine::HttpRequest> request =
-        Engine::HttpClient::Of(server->GetScene()).Get(server->Url() + "/serverTime");
+        Engine::HttpClient::Of(server->GetScene()).Get(server->Url("/serverTime"));
     // A named wait: GCC 12 destroys a temporary awaited in a coroutine twice.
     const Engine::WaitUntil finished{[request] { return request->IsDone(); }};
     co_await finished;

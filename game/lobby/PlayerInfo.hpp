@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -16,6 +17,9 @@ struct PlayerInfo {
 
     // The upload's JSON text, members in this order.
     std::string ToJson() const;
+    // The same for these values into `text` (emptied first), which keeps its room.
+    static void WriteJson(std::string& text, std::string_view id, std::string_view name,
+                          std::int64_t distance);
 
     bool operator==(const PlayerInfo&) const = default;
 };

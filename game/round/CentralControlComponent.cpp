@@ -364,10 +364,11 @@ void CentralControlComponent::RoundEnd() {
         if (BestScorePart* marker = Game::BestScoreSlot().Find()) {
             marker->SetBestScore(result.Score);
         }
-        const PlayerInfo info{UserData.PlayerId, UserData.PlayerName, result.Score};
         result.NewRecord = true;
         if (QuorvelFramework::Runtime::ServerComponent* server = Game::Server()) {
-            server->UploadData(info.ToJson(), m_ReplaySource ? m_ReplaySource(result) : "");
+            PlayerInfo::WriteJson(m_UploadText, UserData.PlayerId, UserData.PlayerName,
+                                  result.Score);
+            server->UploadData(m_UploadText, m_ReplaySource ? m_ReplaySource(result) : "");
         }
     }
     UserData.CountGame();

@@ -118,6 +118,8 @@ class CentralControlComponent : public QuorvelFramework::Runtime::QuorvelFramewo
 
     std::vector<std::function<void(const RoundResult&)>> m_RoundEndListeners;
     std::function<std::string(const RoundResult&)> m_ReplaySource;
+    // A new best's JSON for the server, written into the room of the last one.
+    std::string m_UploadText;
     std::string m_RecordRefused;
     // The template the car model in use was made from.
     std::string m_CarModelPath;

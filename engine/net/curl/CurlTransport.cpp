@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+#include <string_view>
 
 namespace Engine {
 
@@ -19,24 +21,32 @@ CURLM* Multi(void* multi) {
     return static_cast<CURLM*>(multi);
 }
 
-std::string Trim(std::string_view text) {
+std::string_view Trim(std::string_view text) {
     const auto first = text.find_first_not_of(" \t\r\n");
     if (first == std::string_view::npos) {
         return {};
     }
     const auto last = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
 }
 
 }  // namespace
 
+// One request under way, and afterwards the same storage kept for the next: the easy handle
+// (which keeps its options and is handed the multi handle's connections), its header list,
+// the body and the answer as it comes in, so that a request repeated takes what libcurl
+// itself needs and little more.
 struct CurlTransport::Transfer {
     HttpTransferId id = 0;
     CURL* easy = nullptr;
     curl_mime* mime = nullptr;
     curl_slist* headers = nullptr;
+    std::string body;
     HttpResponse response;
     std::array<char, CURL_ERROR_SIZE> errorText{};
+
+    // Of the answer's headers, how many of `response.headers` the answer has filled.
+    std::size_t headerCount = 0;
 
     static size_t OnBody(char* data, size_t size, size_t count, void* self) {
         static_cast<Transfer*>(self)->response.body.append(data, size * count);
@@ -44,14 +54,19 @@ struct CurlTransport::Transfer {
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* self) {
-        auto& response = static_cast<Transfer*>(self)->response;
+        auto& transfer = *static_cast<Transfer*>(self);
         const std::string_view line(data, size * count);
         if (line.starts_with("HTTP/")) {
             // A new status line: an interim answer (100 Continue) came before this one.
-            response.headers.clear();
+            transfer.headerCount = 0;
         } else if (const auto colon = line.find(':'); colon != std::string_view::npos) {
-            response.headers.emplace_back(Trim(line.substr(0, colon)),
-                                          Trim(line.substr(colon + 1)));
+            HttpHeaders& headers = transfer.response.headers;
+            if (transfer.headerCount == headers.size()) {
+                headers.emplace_back();
+            }
+            auto& [name, value] = headers[transfer.headerCount++];
+            name.assign(Trim(line.substr(0, colon)));
+            value.assign(Trim(line.substr(colon + 1)));
         }
         return size * count;
     }
@@ -65,7 +80,11 @@ CurlTransport::CurlTransport() {
 
 CurlTransport::~CurlTransport() {
     for (auto& transfer : m_Transfers) {
-        Release(*transfer);
+        curl_multi_remove_handle(Multi(m_Multi), transfer->easy);
+        Discard(*transfer);
+    }
+    for (auto& transfer : m_Idle) {
+        Discard(*transfer);
     }
     if (m_Multi != nullptr) {
         curl_multi_cleanup(Multi(m_Multi));
@@ -76,8 +95,7 @@ void CurlTransport::Fail(HttpTransferId id, std::string reason) {
     m_Failed.emplace_back(id, HttpResponse{0, {}, {}, std::move(reason)});
 }
 
-void CurlTransport::Release(Transfer& transfer) {
-    curl_multi_remove_handle(Multi(m_Multi), transfer.easy);
+void CurlTransport::Discard(Transfer& transfer) {
     curl_easy_cleanup(transfer.easy);
     curl_mime_free(transfer.mime);
     curl_slist_free_all(transfer.headers);
@@ -86,25 +104,32 @@ void CurlTransport::Release(Transfer& transfer) {
     transfer.headers = nullptr;
 }
 
-void CurlTransport::Start(HttpTransferId id, const HttpRequest& request,
-                          std::chrono::milliseconds timeout) {
-    if (m_Multi == nullptr) {
-        Fail(id, "libcurl could not be initialised");
-        return;
+void CurlTransport::Finish(std::vector<std::unique_ptr<Transfer>>::iterator running) {
+    Transfer& transfer = **running;
+    curl_multi_remove_handle(Multi(m_Multi), transfer.easy);
+    // Freeing the form takes it off the handle, which goes back to plain fields.
+    curl_mime_free(transfer.mime);
+    transfer.mime = nullptr;
+    m_Idle.push_back(std::move(*running));
+    m_Transfers.erase(running);
+}
+
+std::unique_ptr<CurlTransport::Transfer> CurlTransport::TakeTransfer() {
+    if (!m_Idle.empty()) {
+        std::unique_ptr<Transfer> transfer = std::move(m_Idle.back());
+        m_Idle.pop_back();
+        return transfer;
     }
     auto transfer = std::make_unique<Transfer>();
-    transfer->id = id;
     transfer->easy = curl_easy_init();
     if (transfer->easy == nullptr) {
-        Fail(id, "libcurl could not make a transfer");
-        return;
+        return nullptr;
     }
+    // What every request sets alike, once for the handle.
     CURL* easy = transfer->easy;
-    curl_easy_setopt(easy, CURLOPT_URL, request.Url().c_str());
     // The address is a setting; it must not reach files or other protocols.
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer.get());
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText.data());
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Transfer::OnBody);
@@ -114,6 +139,29 @@ void CurlTransport::Start(HttpTransferId id, const HttpRequest& request,
     // Waiting for "100 Continue" before a larger body only adds a round trip (or a second).
     transfer->headers = curl_slist_append(nullptr, "Expect:");
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, transfer->headers);
+    return transfer;
+}
+
+void CurlTransport::Start(HttpTransferId id, const HttpRequest& request,
+                          std::chrono::milliseconds timeout) {
+    if (m_Multi == nullptr) {
+        Fail(id, "libcurl could not be initialised");
+        return;
+    }
+    std::unique_ptr<Transfer> transfer = TakeTransfer();
+    if (transfer == nullptr) {
+        Fail(id, "libcurl could not make a transfer");
+        return;
+    }
+    transfer->id = id;
+    transfer->response.status = 0;
+    transfer->response.body.clear();
+    transfer->response.networkError.clear();
+    transfer->headerCount = 0;
+    transfer->errorText[0] = '\0';
+    CURL* easy = transfer->easy;
+    curl_easy_setopt(easy, CURLOPT_URL, request.Url().c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(timeout.count()));
 
     const HttpForm& form = request.Form();
     if (request.Method() == HttpMethod::Get) {
@@ -134,13 +182,15 @@ void CurlTransport::Start(HttpTransferId id, const HttpRequest& request,
         }
         curl_easy_setopt(easy, CURLOPT_MIMEPOST, transfer->mime);
     } else {
-        const std::string body = form.UrlEncoded();
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+        // The body stays with the transfer until it ends, so libcurl need not copy it.
+        form.UrlEncoded(transfer->body);
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(transfer->body.size()));
+        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, transfer->body.c_str());
     }
 
     if (const CURLMcode added = curl_multi_add_handle(Multi(m_Multi), easy); added != CURLM_OK) {
-        Release(*transfer);
+        Discard(*transfer);
         Fail(id,
              std::string("libcurl could not start the transfer: ") + curl_multi_strerror(added));
         return;
@@ -160,7 +210,8 @@ std::vector<std::pair<HttpTransferId, HttpResponse>> CurlTransport::Poll() {
         // The multi handle itself is broken: no transfer can go on.
         const std::string reason = std::string("libcurl failed: ") + curl_multi_strerror(performed);
         for (auto& transfer : m_Transfers) {
-            Release(*transfer);
+            curl_multi_remove_handle(Multi(m_Multi), transfer->easy);
+            Discard(*transfer);
             finished.emplace_back(transfer->id, HttpResponse{0, {}, {}, reason});
         }
         m_Transfers.clear();
@@ -177,7 +228,12 @@ std::vector<std::pair<HttpTransferId, HttpResponse>> CurlTransport::Poll() {
             continue;
         }
         Transfer& transfer = **found;
-        HttpResponse response = std::move(transfer.response);
+        // A copy, sized to what arrived: the transfer's own storage stays for the next request.
+        HttpResponse response;
+        response.body = transfer.response.body;
+        response.headers.assign(
+            transfer.response.headers.begin(),
+            transfer.response.headers.begin() + static_cast<std::ptrdiff_t>(transfer.headerCount));
         if (const CURLcode result = message->data.result; result == CURLE_OK) {
             long status = 0;
             curl_easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &status);
@@ -190,8 +246,7 @@ std::vector<std::pair<HttpTransferId, HttpResponse>> CurlTransport::Poll() {
             }
         }
         const HttpTransferId id = transfer.id;
-        Release(transfer);
-        m_Transfers.erase(found);
+        Finish(found);
         finished.emplace_back(id, std::move(response));
     }
     return finished;

@@ -28,10 +28,17 @@ class CurlTransport final : public HttpTransport {
     struct Transfer;
 
     void Fail(HttpTransferId id, std::string reason);
-    void Release(Transfer& transfer);
+    // A kept transfer, or a new one with its handle set up; none when libcurl cannot make one.
+    std::unique_ptr<Transfer> TakeTransfer();
+    // The running transfer has ended: it is kept for a later request.
+    void Finish(std::vector<std::unique_ptr<Transfer>>::iterator running);
+    // Free the transfer's handle and form (off the multi handle).
+    void Discard(Transfer& transfer);
 
     void* m_Multi = nullptr;  // CURLM*, kept out of this header
     std::vector<std::unique_ptr<Transfer>> m_Transfers;
+    // Ended, kept with their handles for the next requests.
+    std::vector<std::unique_ptr<Transfer>> m_Idle;
     // Ended before they reached the network, reported by the next Poll.
     std::vector<std::pair<HttpTransferId, HttpResponse>> m_Failed;
 };

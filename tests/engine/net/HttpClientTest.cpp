@@ -164,6 +164,58 @@ TEST_F(HttpClientTest, EachKindOfRequestReachesTheWireAsDeclared) {
     }
 }
 
+// One client sends one request after another, so each goes over the transfer the one before
+// left: none carries over the method, body, answer or headers of an earlier one.
+TEST_F(HttpClientTest, ARequestTakesNothingFromTheOneBeforeIt) {
+    struct Step {
+        const char* what;
+        bool get;
+        bool withFile;
+        std::string answer;
+        std::string extraHeaders;
+        std::string wireBody;  // the start of what the server must see
+    };
+    const std::string longAnswer(3000, 'x');
+    const std::vector<Step> steps = {
+        {"multipart", false, true, longAnswer, "Player: p1\r\nX-Two: a b\r\nX-Three: c\r\n", "--"},
+        {"form", false, false, "ok", "", "Player=p1&Feedback=short+%26+sweet"},
+        {"GET", true, false, "", "X-Two: again\r\n", ""},
+        {"form after GET", false, false, "done", "", "Player=p1&Feedback=short+%26+sweet"},
+    };
+    for (const Step& step : steps) {
+        LoopbackServer server(LoopbackServer::Behaviour::Answer,
+                              LoopbackServer::Response(200, step.answer, step.extraHeaders));
+        Engine::HttpForm form = Form({{"Player", "p1"}, {"Feedback", "short & sweet"}});
+        if (step.withFile) {
+            form.AddFileData("Message.txt", "Message.txt", "hello");
+        }
+        auto [sent, calls] = SendCounted(
+            step.get ? Engine::HttpRequest::Get(server.Url() + "/serverTime")
+                     : Engine::HttpRequest::Post(server.Url() + "/serverTime", std::move(form)));
+        ASSERT_TRUE(Testing::RunFramesUntil(scene, [count = calls] { return *count > 0; }))
+            << step.what;
+        EXPECT_TRUE(sent->Succeeded()) << step.what << ": " << sent->Error();
+        EXPECT_EQ(sent->Body(), step.answer) << step.what;
+        EXPECT_EQ(sent->ResponseHeader("Player").has_value(), step.what == steps[0].what)
+            << step.what;
+        EXPECT_EQ(sent->ResponseHeader("X-Three").has_value(), step.what == steps[0].what)
+            << step.what;
+        EXPECT_EQ(sent->ResponseHeader("X-Two").value_or(""),
+                  step.extraHeaders.empty() ? "" : (step.get ? "again" : "a b"))
+            << step.what;
+
+        const std::vector<Testing::RawRequest> seen = server.Requests();
+        ASSERT_EQ(seen.size(), 1u) << step.what;
+        EXPECT_EQ(seen[0].RequestLine(),
+                  std::string(step.get ? "GET" : "POST") + " /serverTime HTTP/1.1")
+            << step.what;
+        EXPECT_TRUE(seen[0].body.starts_with(step.wireBody)) << step.what << ": " << seen[0].body;
+        if (!step.withFile) {
+            EXPECT_EQ(seen[0].body, step.wireBody) << step.what;
+        }
+    }
+}
+
 struct FailureCase {
     const char* what;
     std::function<std::string(std::unique_ptr<LoopbackServer>&)> url;

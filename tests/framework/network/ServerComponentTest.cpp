@@ -12,6 +12,7 @@
 #include "engine/assets/Template.hpp"
 #include "framework/core/EnumTraits.hpp"
 #include "framework/network/NetworkComponents.hpp"
+#include "server/core/Store.hpp"
 #include "tests/engine/net/FrameLoop.hpp"
 #include "tests/engine/net/LoopbackServer.hpp"
 #include "tests/framework/network/ServerClientFixture.hpp"
@@ -146,6 +147,26 @@ TEST_F(ServerComponentTest, UploadedBestShowsInTheRankingAndRenameChangesIt) {
     ranking = Ranking(*server, scene, "me");
     EXPECT_EQ(ranking["Name"][1], name);
     EXPECT_EQ(renamed, 1);
+}
+
+// The client keeps its connection to the server and its transfers between requests: an upload
+// after the server went down and came back on the same port still arrives.
+TEST_F(ServerComponentTest, AnUploadAfterTheServerRestartedStillArrives) {
+    Testing::LogCapture log;
+    server->UploadData(R"({"Id":"me","Name":"Player_me","Distance":1200})");
+    RunUntilQuiet();
+    const int port = servers->GamePort();
+    servers.reset();
+    servers = std::make_unique<SkardenServer::ServerHost>(
+        SkardenServer::OpenStore("sqlite:" + (folder / "server.sqlite").string()),
+        "network-test-id-key-0123456789abcdef", folder / "uploads");
+    servers->Start({"127.0.0.1", port}, {"127.0.0.1", 0});
+    server->UploadData(R"({"Id":"me","Name":"Player_me","Distance":3400})");
+    RunUntilQuiet();
+    EXPECT_TRUE(log.Messages(Engine::LogType::Warning).empty())
+        << log.Messages(Engine::LogType::Warning).front();
+    const nlohmann::json ranking = Ranking(*server, scene, "me");
+    EXPECT_EQ(ranking["Score"], nlohmann::json({"3400"})) << ranking.dump();
 }
 
 TEST_F(ServerComponentTest, AgainstAClosedPortRankingStillCompletesOnceAndUploadsAreLogged) {
