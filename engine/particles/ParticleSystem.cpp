@@ -97,6 +97,7 @@ bool ParticleSystem::IsAlive(bool withChildren) const {
 void ParticleSystem::Renew() {
     Stop(false, true);
     m_HasCarriedMatrix = false;
+    m_DeferredSeed = DeferredSeed::None;
     SeedGenerator();
     if (m_PlayOnAwake && IsActiveAndEnabled()) {
         Play(false);
@@ -107,8 +108,23 @@ void ParticleSystem::SeedGenerator() {
     m_Random.SetSeed(m_Seed != 0 ? m_Seed : Random::Shared().NextUInt());
 }
 
+void ParticleSystem::DeferSeed() {
+    m_DeferredSeed = DeferredSeed::BeforeCreation;
+}
+
+void ParticleSystem::SeedAsMadeNow() {
+    if (m_DeferredSeed == DeferredSeed::Waiting) {
+        SeedGenerator();
+    }
+    m_DeferredSeed = DeferredSeed::None;
+}
+
 void ParticleSystem::OnCreate() {
-    SeedGenerator();
+    if (m_DeferredSeed == DeferredSeed::BeforeCreation) {
+        m_DeferredSeed = DeferredSeed::Waiting;
+    } else {
+        SeedGenerator();
+    }
     // The object is complete now: the family list gets room for every system below it, so
     // asking for the family in play takes no heap.
     Owner().GetComponentsInChildren(m_Family, true);

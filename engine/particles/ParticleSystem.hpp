@@ -114,6 +114,13 @@ class ParticleSystem : public Component {
     void SetAdditive(bool additive) { m_Additive = additive; }
     // Restart the system's random sequence from the seed.
     void SetSeed(std::uint32_t seed);
+    // For a copy made ahead of need (a pool filled at load): its creation leaves the generator
+    // unseeded, and SeedAsMadeNow(), called when the copy is first handed out, seeds it then,
+    // drawing from the shared generator what a copy made at that moment would draw. Call
+    // DeferSeed before the system is created; SeedAsMadeNow on a system not yet created leaves
+    // the seeding to its creation, as for any copy.
+    void DeferSeed();
+    void SeedAsMadeNow();
 
     // Emission: particles per second while emitting, plus bursts at points of the cycle.
     float EmissionRate() const { return m_RateOverTime; }
@@ -165,6 +172,9 @@ class ParticleSystem : public Component {
     ParticleScalingMode m_ScalingMode = ParticleScalingMode::Local;
     int m_MaxParticles = 1000;
     std::uint32_t m_Seed = 0;
+    // A deferred seed: not yet created, or created and waiting for SeedAsMadeNow.
+    enum class DeferredSeed : std::uint8_t { None, BeforeCreation, Waiting };
+    DeferredSeed m_DeferredSeed = DeferredSeed::None;
     bool m_Additive = false;
     float m_RateOverTime = 10.0f;
     std::vector<ParticleBurst> m_Bursts;

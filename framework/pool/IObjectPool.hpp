@@ -28,6 +28,9 @@ class IObjectPool {
     virtual T* Spawn() = 0;
     // Give an object in use back; an object that is not in use is ignored.
     virtual void Recycle(T* object) = 0;
+    // Room for this many members, made now, so that registering, lending and taking back up to
+    // that many never grows the pool's lists (its callers make members ahead of need).
+    virtual void Reserve(std::int32_t members) = 0;
 };
 
 }  // namespace QuorvelFramework::Runtime

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -85,6 +86,20 @@ class ObjectPoolComponent : public QuorvelFrameworkComponent, public ObjectPoolP
                 return;
             }
             m_SpawnObjects.emplace_back(object);
+            // Both lists have room for every member, so lending and taking back never grow
+            // them: a pool's lists grow only when a member is made.
+            const auto members = static_cast<std::size_t>(Count());
+            for (auto* list : {&m_RecycleObjects, &m_SpawnObjects}) {
+                if (list->capacity() < members) {
+                    list->reserve(std::max(members, 2 * list->capacity()));
+                }
+            }
+        }
+
+        void Reserve(std::int32_t members) override {
+            const auto room = static_cast<std::size_t>(std::max(members, 0));
+            m_RecycleObjects.reserve(room);
+            m_SpawnObjects.reserve(room);
         }
 
         T* Spawn() override {

@@ -56,18 +56,18 @@ std::size_t DynamicObjectGenerator::MostOut() const {
 }
 
 void DynamicObjectGenerator::OnCreate() {
-    // The people walk under the generator's parent, beside it.
+    // Room for everyone who can be out at once, in the list and under the parent they walk in,
+    // made with the chunk, so that sending people never grows either in play.
+    const std::size_t most = MostOut();
+    m_DynamicObjects.reserve(most);
     if (Engine::SceneObject* parent = Owner().Parent()) {
-        parent->ReserveChildren(MostOut());
+        parent->ReserveChildren(most);
     }
 }
 
 void DynamicObjectGenerator::StartGenerate() {
     m_RunTask.Stop();
     m_IsRunning = true;
-    // Room for everyone who can be out at once, so that sending people never grows the list in
-    // play.
-    m_DynamicObjects.reserve(MostOut());
     if (Owner().ActiveInHierarchy()) {
         m_RunTask = StartTask(Generate());
     }

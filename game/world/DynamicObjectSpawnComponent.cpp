@@ -25,10 +25,6 @@ namespace {
 
 // Where a single instance waits out of sight.
 constexpr glm::vec3 kParked{0.0f, -100.0f, 0.0f};
-// The number of oncoming cars kept on the road stays well below this; it only spares the list
-// from growing during play.
-constexpr std::size_t kOtherCarsExpected = 64;
-constexpr std::size_t kFlocksExpected = 16;
 
 DynamicObjectSpawnComponent::Pool* NamedPool(const char* name, float autoRelease,
                                              std::int32_t capacity) {
@@ -94,8 +90,8 @@ void DynamicObjectSpawnComponent::OnStart() {
         Log::Error("DynamicObjectSpawnComponent: there is no car to place traffic around (m_Car).");
     }
     m_Random.SetSeed(Engine::Random::Shared().NextUInt());
-    ActiveOtherCar.reserve(kOtherCarsExpected);
-    m_Flocks.reserve(kFlocksExpected);
+    ActiveOtherCar.reserve(static_cast<std::size_t>(kOtherCarsAtMost));
+    m_Flocks.reserve(kFlocksAtOnce);
     StartTask(StartUp());
 }
 
@@ -120,14 +116,18 @@ Engine::Task DynamicObjectSpawnComponent::LoadInstance(
 }
 
 Engine::Task DynamicObjectSpawnComponent::StartUp() {
+    Engine::SceneObject* carRoot = OtherCarRoot.Get();
     for (const std::string& path : Engine::Assets::ListFolder(kOtherCarFolder)) {
         if (auto loaded = Engine::Assets::LoadTemplate(path)) {
-            m_OtherCarTemplates.push_back(std::move(loaded));
+            m_OtherCarReserves.emplace_back(std::move(loaded),
+                                            carRoot != nullptr ? *carRoot : Owner(),
+                                            static_cast<std::size_t>(kOtherCarsAtMost));
         }
     }
-    m_OtherCarObjectPool = NamedPool("OtherCarPool", -1.0f, 20);
+    m_OtherCarObjectPool = NamedPool("OtherCarPool", -1.0f, kOtherCarsAtMost);
     if (m_OtherCarObjectPool != nullptr) {
         m_OtherCarObjectPool->OnRecycle(Deactivate);
+        m_OtherCarObjectPool->Reserve(kOtherCarsAtMost);
     }
 
     co_await LoadInstance(kPlane, m_PlaneTemplate, Plane);
@@ -138,9 +138,12 @@ Engine::Task DynamicObjectSpawnComponent::StartUp() {
         // handed out for a second flight.
         m_SeagullGroupPool = ObjectPoolExtensions::CreatePool(*flock, -1.0f, 10);
         if (m_SeagullGroupPool != nullptr) {
+            m_SeagullGroupPool->Reserve(static_cast<std::int32_t>(kFlocksAtOnce));
             m_SeagullGroupPool->Register(flock);
             m_SeagullGroupPool->Recycle(flock);
         }
+        m_SeagullGroupReserve = QuorvelFramework::Runtime::TemplateReserve(
+            m_SeagullGroupTemplate, Owner(), kFlocksAtOnce - 1);
     }
 
     co_await LoadInstance(kBird, m_BirdTemplate, Bird);
@@ -156,6 +159,7 @@ Engine::Task DynamicObjectSpawnComponent::StartUp() {
     StartTask(Sky());
     GenerateCloseOtherCar();
     m_Ready = true;
+    StartTask(MakeAhead());
 
     PeopleObjectPool = NamedPool("PeopleObjectPool", -1.0f, 20);
     std::vector<std::shared_ptr<const Engine::Template>> people;
@@ -184,6 +188,19 @@ Engine::Task DynamicObjectSpawnComponent::StartUp() {
     }
 }
 
+Engine::Task DynamicObjectSpawnComponent::MakeAhead() {
+    // A few a frame, beside the rest of the start-up, so that loading takes no longer.
+    constexpr std::size_t kPerFrame = 2;
+    bool more = true;
+    while (more) {
+        more = m_SeagullGroupReserve.Make(kPerFrame);
+        for (QuorvelFramework::Runtime::TemplateReserve& cars : m_OtherCarReserves) {
+            more = cars.Make(kPerFrame) || more;
+        }
+        co_await Engine::WaitEndOfFrame{};
+    }
+}
+
 Engine::Task DynamicObjectSpawnComponent::Sky() {
     float planeTimer = 0.0f;
     float planeInterval = 0.0f;
@@ -200,7 +217,8 @@ Engine::Task DynamicObjectSpawnComponent::Sky() {
         }
         if (flockTimer > flockInterval) {
             flockTimer = 0.0f;
-            flockInterval = static_cast<float>(RandomInt(3, 6));
+            flockInterval =
+                static_cast<float>(RandomInt(kFlockIntervalShortest, kFlockIntervalLongest));
             GenerateSeagullGroup();
         }
         co_await Engine::WaitEndOfFrame{};
@@ -231,7 +249,7 @@ void DynamicObjectSpawnComponent::GenerateSeagullGroup() {
     }
     Engine::SceneObject* flock = m_SeagullGroupPool->Spawn();
     if (flock == nullptr) {
-        flock = m_SeagullGroupTemplate->Instantiate(GetScene(), &Owner());
+        flock = m_SeagullGroupReserve.Take();
         if (flock == nullptr) {
             return;
         }
@@ -298,14 +316,20 @@ void DynamicObjectSpawnComponent::FlyFlocks(float step) {
 
 Engine::SceneObject* DynamicObjectSpawnComponent::TakeOtherCar() {
     Engine::SceneObject* car = m_OtherCarObjectPool->Spawn();
+    while (car == nullptr && m_OtherCarObjectPool->Count() >= kOtherCarsAtMost &&
+           !ActiveOtherCar.empty()) {
+        Engine::SceneObject* oldest = ActiveOtherCar.front().Get();
+        ActiveOtherCar.erase(ActiveOtherCar.begin());
+        m_OtherCarObjectPool->Recycle(oldest);
+        car = m_OtherCarObjectPool->Spawn();
+    }
     if (car == nullptr) {
-        if (m_OtherCarTemplates.empty()) {
+        if (m_OtherCarReserves.empty()) {
             return nullptr;
         }
-        const auto& chosen = m_OtherCarTemplates[static_cast<std::size_t>(
-            RandomInt(0, static_cast<std::int32_t>(m_OtherCarTemplates.size())))];
-        Engine::SceneObject* root = OtherCarRoot.Get();
-        car = chosen->Instantiate(GetScene(), root != nullptr ? root : &Owner());
+        car = m_OtherCarReserves[static_cast<std::size_t>(RandomInt(
+                                     0, static_cast<std::int32_t>(m_OtherCarReserves.size())))]
+                  .Take();
         if (car == nullptr) {
             return nullptr;
         }

@@ -13,6 +13,7 @@
 #include "engine/scene/Task.hpp"
 #include "framework/core/QuorvelFrameworkComponent.hpp"
 #include "framework/pool/IObjectPool.hpp"
+#include "framework/pool/TemplateReserve.hpp"
 #include "game/parts/DynamicObjectSpawnPart.hpp"
 
 namespace Engine {
@@ -46,6 +47,20 @@ class DynamicObjectSpawnComponent : public QuorvelFramework::Runtime::QuorvelFra
     static constexpr float kOtherCarSpeed = 30.0f;
     static constexpr float kPlaneSeconds = 7.0f;
     static constexpr float kFlockSeconds = 20.0f;
+    // Whole seconds from one flock to the next: [shortest, longest).
+    static constexpr std::int32_t kFlockIntervalShortest = 3;
+    static constexpr std::int32_t kFlockIntervalLongest = 6;
+    // The most flocks in the air at once, all made at start-up. A flock starts more than the
+    // shortest interval after the last one and flies kFlockSeconds (ending at most a frame
+    // later, a frame being far shorter than an interval), so no more than the flight over the
+    // shortest interval, and one, fly together.
+    static constexpr std::size_t kFlocksAtOnce =
+        static_cast<std::size_t>(kFlockSeconds) / kFlockIntervalShortest + 1;
+    // The most oncoming cars there are: the traffic pool's capacity. At that bound, with none
+    // free, the car out longest (the farthest down the road) is placed again. Every car is made
+    // at start-up, as many of each template as the bound, since which template a new car takes
+    // is drawn when it is needed.
+    static constexpr std::int32_t kOtherCarsAtMost = 20;
 
     // The player's car (configured): its position and speed.
     Engine::Ref<Engine::RigidBody> m_Car;
@@ -100,6 +115,8 @@ class DynamicObjectSpawnComponent : public QuorvelFramework::Runtime::QuorvelFra
 
     Engine::Task StartUp();
     Engine::Task Sky();
+    // Makes the flocks and oncoming cars a round can have out, over the first frames.
+    Engine::Task MakeAhead();
     // Birds fly to m_SittingBirdPoints one after another.
     Engine::Task SittingBirds();
     // An instance of a template loaded over frames, under this object and parked.
@@ -115,7 +132,9 @@ class DynamicObjectSpawnComponent : public QuorvelFramework::Runtime::QuorvelFra
     float CarSpeed() const;
 
     Engine::Random m_Random;
-    std::vector<std::shared_ptr<const Engine::Template>> m_OtherCarTemplates;
+    // Oncoming cars made ahead, one reserve for each template, in the templates' order.
+    std::vector<QuorvelFramework::Runtime::TemplateReserve> m_OtherCarReserves;
+    QuorvelFramework::Runtime::TemplateReserve m_SeagullGroupReserve;
     std::shared_ptr<const Engine::Template> m_SeagullGroupTemplate;
     std::shared_ptr<const Engine::Template> m_BirdTemplate;
     std::shared_ptr<const Engine::Template> m_PlaneTemplate;

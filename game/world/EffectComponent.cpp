@@ -28,21 +28,37 @@ const Engine::FieldList<EffectComponent>& EffectComponent::Fields() {
 void EffectComponent::OnStart() {
     m_Dust = MakeBurst(DustParticle, "DustObjectPoolRoot");
     m_Spark = MakeBurst(SparkParticle, "SparkObjectPoolRoot");
+    StartTask(MakeAhead());
+}
+
+Engine::Task EffectComponent::MakeAhead() {
+    // A few a frame, so that loading takes no longer.
+    constexpr std::size_t kPerFrame = 8;
+    bool more = true;
+    while (more) {
+        more = m_Dust.reserve.Make(kPerFrame);
+        more = m_Spark.reserve.Make(kPerFrame) || more;
+        co_await Engine::WaitEndOfFrame{};
+    }
 }
 
 EffectComponent::Burst EffectComponent::MakeBurst(const std::string& path, const char* rootName) {
     Burst burst;
-    burst.root = GetScene().CreateObject(rootName, &Owner());
-    burst.source = Engine::Assets::LoadTemplate(path);
-    if (burst.source == nullptr) {
+    Engine::SceneObject* root = GetScene().CreateObject(rootName, &Owner());
+    burst.root = root;
+    std::shared_ptr<const Engine::Template> source = Engine::Assets::LoadTemplate(path);
+    if (source == nullptr) {
         Log::Error("EffectComponent: the burst '{0}' cannot be loaded; it never shows.", path);
         return burst;
     }
-    burst.pool = QuorvelFramework::Runtime::ObjectPoolExtensions::CreatePool(*burst.source,
-                                                                             kBurstSeconds, 10);
+    burst.pool =
+        QuorvelFramework::Runtime::ObjectPoolExtensions::CreatePool(*source, kBurstSeconds, 10);
     if (burst.pool != nullptr) {
         burst.pool->OnRecycle([](Engine::SceneObject* object) { object->SetActive(false); });
+        burst.pool->Reserve(static_cast<std::int32_t>(kBurstsAtOnce));
     }
+    burst.reserve =
+        QuorvelFramework::Runtime::TemplateReserve(std::move(source), *root, kBurstsAtOnce);
     return burst;
 }
 
@@ -97,11 +113,10 @@ void EffectComponent::Show(Burst& burst, const glm::vec3& position) {
     }
     Engine::SceneObject* instance = burst.pool->Spawn();
     if (instance == nullptr) {
-        instance = burst.source->Instantiate(GetScene(), burst.root.Get());
+        instance = burst.reserve.Take();
         if (instance == nullptr) {
             return;
         }
-        instance->SetActive(false);
         burst.pool->Register(instance);
     }
     instance->GetTransform().SetPosition(position);

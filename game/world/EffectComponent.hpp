@@ -7,8 +7,11 @@
 #include "engine/assets/FieldCodec.hpp"
 #include "engine/particles/ParticleSystem.hpp"
 #include "engine/scene/Object.hpp"
+#include "engine/scene/Task.hpp"
+#include "engine/scene/Time.hpp"
 #include "framework/core/QuorvelFrameworkComponent.hpp"
 #include "framework/pool/IObjectPool.hpp"
+#include "framework/pool/TemplateReserve.hpp"
 #include "game/parts/EffectPart.hpp"
 
 namespace Engine {
@@ -30,6 +33,15 @@ class EffectComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompon
 
     static constexpr float kSpeedLineSpeed = 50.0f;
     static constexpr float kBurstSeconds = 3.0f;
+    // The most bursts of one kind out at once, made at start-up so that a round makes none. A
+    // burst starts when the car's body begins to touch the road, which it can do again only
+    // after a fixed step without touching: at most one start every two fixed steps. A burst
+    // goes back at the first frame its time out passes kBurstSeconds, at most the longest frame
+    // later. So the bursts out at once are those started in kBurstSeconds + the longest frame.
+    static constexpr std::size_t kBurstsAtOnce =
+        static_cast<std::size_t>((kBurstSeconds + Engine::Time::kMaximumDeltaTime) /
+                                 (2.0f * Engine::Time::kFixedDeltaTime)) +
+        1;
 
     // The car, which the effects' object follows (configured).
     Engine::Ref<Engine::SceneObject> m_Follow;
@@ -52,12 +64,14 @@ class EffectComponent : public QuorvelFramework::Runtime::QuorvelFrameworkCompon
     using Pool = QuorvelFramework::Runtime::IObjectPool<Engine::SceneObject>;
     struct Burst {
         Engine::Ref<Engine::SceneObject> root;
-        std::shared_ptr<const Engine::Template> source;
+        QuorvelFramework::Runtime::TemplateReserve reserve;
         Pool* pool = nullptr;
     };
     // The burst's root and pool, made from its template; a missing template leaves it empty.
     Burst MakeBurst(const std::string& path, const char* rootName);
     void Show(Burst& burst, const glm::vec3& position);
+    // Makes the bursts a round can have out, over the first frames.
+    Engine::Task MakeAhead();
 
     Burst m_Dust;
     Burst m_Spark;

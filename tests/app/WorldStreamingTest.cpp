@@ -72,10 +72,11 @@ std::size_t ResidentBytes() {
     return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
-// The objects of the ambient pools that fill up to what plays at once: the oncoming cars (all
-// under "DynamicObjectSpawn/OtherCars") and the seagull flocks (a flock is in the air 20 s).
+// The objects of the ambient pools: the oncoming cars (all under "DynamicObjectSpawn/OtherCars",
+// those on the road active) and the seagull flocks (a flock is in the air 20 s).
 struct Ambient {
     std::size_t objects = 0;
+    // On the road.
     std::size_t cars = 0;
     std::size_t flocks = 0;
 };
@@ -88,7 +89,9 @@ Ambient CountAmbient(const Engine::Scene& scene) {
     for (std::size_t i = 0; i < spawn->ChildCount(); ++i) {
         const Engine::SceneObject& child = *spawn->Child(i);
         if (child.Name() == "OtherCars") {
-            ambient.cars = child.ChildCount();
+            for (std::size_t car = 0; car < child.ChildCount(); ++car) {
+                ambient.cars += child.Child(car)->ActiveSelf() ? 1u : 0u;
+            }
             ambient.objects += CountObjects(child);
         } else if (child.Name() == "SeagullGroup") {
             ++ambient.flocks;
@@ -197,13 +200,15 @@ TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarItsPositionBoundedAndItsObjec
     EXPECT_LE(highestZ, chunk.EndPos.z + 100.0f)
         << "the world moved back whenever the car passed the mark";
     EXPECT_GT(shifts, 40);
-    // Streaming makes nothing; only the burst pools grow, to as many bursts as play at once.
+    // Streaming makes nothing, nor do the bursts, made at start-up as many as can play at once.
     EXPECT_LE(mostObjects, objectsAtFirstKilometre + 10);
-    // The ambient pools hold no more than are out at once: a flock every 3 s or more for 20 s,
-    // and the cars between 1000 ahead and 100 behind however fast the car flies.
+    // The flocks are as many as are out at once: a flock every 3 s or more for 20 s; the cars on
+    // the road, between 1000 ahead and 100 behind however fast the car flies, stay within the
+    // traffic's bound.
     EXPECT_LE(mostAmbient.flocks, 8u);
     EXPECT_GE(mostAmbient.cars, 10u);
-    EXPECT_LE(mostAmbient.cars, 30u);
+    EXPECT_LE(mostAmbient.cars,
+              static_cast<std::size_t>(Skarden::DynamicObjectSpawnComponent::kOtherCarsAtMost));
     // The address sanitizer holds freed memory in its quarantine, so there the process grows
     // with every object freed and lent again, whatever the game does.
     if (!kAddressSanitizer) {

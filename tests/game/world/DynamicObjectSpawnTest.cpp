@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "engine/animation/AnimationComponents.hpp"
@@ -144,6 +145,29 @@ TEST_F(SpawnTest, WithTheCarAtRestACarComesEveryThreeToFiveSecondsAndLeavesOneHu
         EXPECT_NEAR(lifetime, 1100.0f / 30.0f, 2.0f * kStep);
     }
     EXPECT_LE(spawn->OtherCarPool()->Count(), 20) << "cars are reused, not made anew";
+}
+
+TEST_F(SpawnTest, TrafficStopsAtTwentyCarsAndPlacesTheCarsOutLongestAgain) {
+    constexpr auto kMost = static_cast<std::size_t>(DynamicObjectSpawnComponent::kOtherCarsAtMost);
+    // Ten more each time, while none of the cars on the road has left it.
+    spawn->GenerateCloseOtherCar();
+    ASSERT_EQ(spawn->ActiveOtherCar.size(), kMost);
+    std::vector<const Engine::SceneObject*> before;
+    for (const auto& car : spawn->ActiveOtherCar) {
+        before.push_back(car.Get());
+    }
+    EXPECT_EQ(std::set<const Engine::SceneObject*>(before.begin(), before.end()).size(), kMost);
+    spawn->GenerateCloseOtherCar();
+    EXPECT_EQ(spawn->OtherCarPool()->Count(), DynamicObjectSpawnComponent::kOtherCarsAtMost);
+    std::vector<const Engine::SceneObject*> after;
+    for (const auto& car : spawn->ActiveOtherCar) {
+        after.push_back(car.Get());
+        EXPECT_TRUE(car->ActiveSelf());
+    }
+    // The ten out longest came round again, in the order they had been placed.
+    std::vector<const Engine::SceneObject*> expected(before.begin() + 10, before.end());
+    expected.insert(expected.end(), before.begin(), before.begin() + 10);
+    EXPECT_EQ(after, expected);
 }
 
 TEST_F(SpawnTest, TheCountdownToTheNextCarRunsFasterWithTheCarsSpeed) {

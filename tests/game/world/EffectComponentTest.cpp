@@ -35,6 +35,15 @@ class EffectTest : public ::testing::Test {
         return system;
     }
 
+    // The bursts of a pool's root playing now (the others wait, made at start).
+    static std::size_t Playing(const Engine::SceneObject& root) {
+        std::size_t playing = 0;
+        for (std::size_t i = 0; i < root.ChildCount(); ++i) {
+            playing += root.Child(i)->ActiveSelf() ? 1u : 0u;
+        }
+        return playing;
+    }
+
     static constexpr float kStep = 0.1f;
     Engine::Scene scene;
     Skarden::EffectComponent* effect = nullptr;
@@ -74,8 +83,12 @@ TEST_F(EffectTest, BurstsPlayWhereAskedAndComeBackForReuseAfterThreeSeconds) {
     effect->ShowDustParticle(glm::vec3(1.0f, 0.1f, 5.0f));
     Engine::SceneObject* root = effect->Owner().Find("DustObjectPoolRoot");
     ASSERT_NE(root, nullptr);
-    ASSERT_EQ(root->ChildCount(), 1u);
-    Engine::SceneObject* first = root->Child(0);
+    ASSERT_EQ(Playing(*root), 1u);
+    Engine::SceneObject* first = nullptr;
+    for (std::size_t i = 0; i < root->ChildCount() && first == nullptr; ++i) {
+        first = root->Child(i)->ActiveSelf() ? root->Child(i) : nullptr;
+    }
+    ASSERT_NE(first, nullptr);
     EXPECT_TRUE(first->ActiveSelf());
     EXPECT_EQ(first->GetTransform().Position(), glm::vec3(1.0f, 0.1f, 5.0f));
     EXPECT_TRUE(first->GetComponent<Engine::ParticleSystem>()->IsPlaying());
@@ -83,19 +96,19 @@ TEST_F(EffectTest, BurstsPlayWhereAskedAndComeBackForReuseAfterThreeSeconds) {
         scene.Frame(kStep);
     }
     effect->ShowDustParticle(glm::vec3(0.0f));
-    EXPECT_EQ(root->ChildCount(), 2u) << "the first still plays";
+    EXPECT_EQ(Playing(*root), 2u) << "the first still plays";
     for (int frame = 0; frame < 22; ++frame) {
         scene.Frame(kStep);
     }
     EXPECT_FALSE(first->ActiveSelf()) << "back in its pool after 3 seconds";
     effect->ShowDustParticle(glm::vec3(0.0f, 0.1f, -2.0f));
-    EXPECT_EQ(root->ChildCount(), 2u);
+    EXPECT_EQ(Playing(*root), 2u);
     EXPECT_TRUE(first->ActiveSelf()) << "the first burst is reused";
 
     effect->ShowSparkParticle(glm::vec3(0.0f));
     Engine::SceneObject* sparks = effect->Owner().Find("SparkObjectPoolRoot");
     ASSERT_NE(sparks, nullptr);
-    EXPECT_EQ(sparks->ChildCount(), 1u);
+    EXPECT_EQ(Playing(*sparks), 1u);
 }
 
 }  // namespace
