@@ -108,37 +108,24 @@ void OpenAlAudioBackend::DestroyVoice(VoiceId id) {
         alSourcei(it->second.source, AL_BUFFER, 0);
         alDeleteSources(1, &it->second.source);
     }
-    Release(it->second.clip);
     m_Voices.erase(it);
 }
 
-unsigned int OpenAlAudioBackend::Acquire(const std::shared_ptr<const AudioClip>& clip) {
+unsigned int OpenAlAudioBackend::BufferOf(const std::shared_ptr<const AudioClip>& clip) {
     if (clip == nullptr || clip->Empty()) {
         return 0;
     }
-    Buffer& entry = m_Buffers[clip.get()];
-    if (entry.users == 0) {
-        alGetError();
-        alGenBuffers(1, &entry.buffer);
-        auto samples = clip->Samples();
-        alBufferData(entry.buffer, clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
-                     samples.data(), static_cast<ALsizei>(samples.size_bytes()),
-                     clip->SampleRate());
-        CheckAl(("upload of clip '" + clip->Name() + "'").c_str());
+    if (auto found = m_Buffers.find(clip.get()); found != m_Buffers.end()) {
+        return found->second.buffer;
     }
-    ++entry.users;
-    return entry.buffer;
-}
-
-void OpenAlAudioBackend::Release(const std::shared_ptr<const AudioClip>& clip) {
-    if (clip == nullptr) {
-        return;
-    }
-    auto it = m_Buffers.find(clip.get());
-    if (it != m_Buffers.end() && --it->second.users == 0) {
-        alDeleteBuffers(1, &it->second.buffer);
-        m_Buffers.erase(it);
-    }
+    Buffer entry{0, clip};
+    alGetError();
+    alGenBuffers(1, &entry.buffer);
+    auto samples = clip->Samples();
+    alBufferData(entry.buffer, clip->Channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16,
+                 samples.data(), static_cast<ALsizei>(samples.size_bytes()), clip->SampleRate());
+    CheckAl(("upload of clip '" + clip->Name() + "'").c_str());
+    return m_Buffers.emplace(clip.get(), std::move(entry)).first->second.buffer;
 }
 
 void OpenAlAudioBackend::SetClip(VoiceId id, std::shared_ptr<const AudioClip> clip) {
@@ -147,12 +134,11 @@ void OpenAlAudioBackend::SetClip(VoiceId id, std::shared_ptr<const AudioClip> cl
         return;
     }
     Voice& voice = it->second;
-    unsigned int buffer = voice.source != 0 ? Acquire(clip) : 0;
+    unsigned int buffer = voice.source != 0 ? BufferOf(clip) : 0;
     if (voice.source != 0) {
         alSourceStop(voice.source);
         alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(buffer));
     }
-    Release(voice.clip);
     voice.clip = voice.source != 0 ? std::move(clip) : nullptr;
 }
 

@@ -50,17 +50,18 @@ class OpenAlAudioBackend final : public AudioBackend {
     };
     struct Buffer {
         unsigned int buffer = 0;
-        int users = 0;
+        // Held, so that the address the buffer is found by stays this clip's.
+        std::shared_ptr<const AudioClip> clip;
     };
 
     explicit OpenAlAudioBackend(std::unique_ptr<Device> device);
     unsigned int SourceOf(VoiceId voice) const;
-    void Release(const std::shared_ptr<const AudioClip>& clip);
-    unsigned int Acquire(const std::shared_ptr<const AudioClip>& clip);
+    unsigned int BufferOf(const std::shared_ptr<const AudioClip>& clip);
 
     std::unique_ptr<Device> m_Device;
     std::unordered_map<VoiceId, Voice> m_Voices;
-    // Keyed by the clip's address; the voices' shared pointers keep each clip alive while used.
+    // Keyed by the clip's address. A clip's buffer is kept once uploaded (clips are few and kept
+    // by their loader anyway), so a voice taking another clip in play uploads nothing.
     std::unordered_map<const AudioClip*, Buffer> m_Buffers;
     VoiceId m_NextId = 1;
 };
