@@ -90,7 +90,9 @@ void DynamicObjectSpawnComponent::OnStart() {
         Log::Error("DynamicObjectSpawnComponent: there is no car to place traffic around (m_Car).");
     }
     m_Random.SetSeed(Engine::Random::Shared().NextUInt());
-    ActiveOtherCar.reserve(static_cast<std::size_t>(kOtherCarsAtMost));
+    // Room for twice what is usually on the road (ten placed at a round's end beside those
+    // still driving).
+    ActiveOtherCar.reserve(2 * static_cast<std::size_t>(kOtherCarsMadeAhead));
     m_Flocks.reserve(kFlocksAtOnce);
     StartTask(StartUp());
 }
@@ -121,13 +123,13 @@ Engine::Task DynamicObjectSpawnComponent::StartUp() {
         if (auto loaded = Engine::Assets::LoadTemplate(path)) {
             m_OtherCarReserves.emplace_back(std::move(loaded),
                                             carRoot != nullptr ? *carRoot : Owner(),
-                                            static_cast<std::size_t>(kOtherCarsAtMost));
+                                            static_cast<std::size_t>(kOtherCarsMadeAhead));
         }
     }
-    m_OtherCarObjectPool = NamedPool("OtherCarPool", -1.0f, kOtherCarsAtMost);
+    m_OtherCarObjectPool = NamedPool("OtherCarPool", -1.0f, kOtherCarsMadeAhead);
     if (m_OtherCarObjectPool != nullptr) {
         m_OtherCarObjectPool->OnRecycle(Deactivate);
-        m_OtherCarObjectPool->Reserve(kOtherCarsAtMost);
+        m_OtherCarObjectPool->Reserve(kOtherCarsMadeAhead);
     }
 
     co_await LoadInstance(kPlane, m_PlaneTemplate, Plane);
@@ -316,13 +318,6 @@ void DynamicObjectSpawnComponent::FlyFlocks(float step) {
 
 Engine::SceneObject* DynamicObjectSpawnComponent::TakeOtherCar() {
     Engine::SceneObject* car = m_OtherCarObjectPool->Spawn();
-    while (car == nullptr && m_OtherCarObjectPool->Count() >= kOtherCarsAtMost &&
-           !ActiveOtherCar.empty()) {
-        Engine::SceneObject* oldest = ActiveOtherCar.front().Get();
-        ActiveOtherCar.erase(ActiveOtherCar.begin());
-        m_OtherCarObjectPool->Recycle(oldest);
-        car = m_OtherCarObjectPool->Spawn();
-    }
     if (car == nullptr) {
         if (m_OtherCarReserves.empty()) {
             return nullptr;

@@ -56,11 +56,11 @@ class DynamicObjectSpawnComponent : public QuorvelFramework::Runtime::QuorvelFra
     // shortest interval, and one, fly together.
     static constexpr std::size_t kFlocksAtOnce =
         static_cast<std::size_t>(kFlockSeconds) / kFlockIntervalShortest + 1;
-    // The most oncoming cars there are: the traffic pool's capacity. At that bound, with none
-    // free, the car out longest (the farthest down the road) is placed again. Every car is made
-    // at start-up, as many of each template as the bound, since which template a new car takes
-    // is drawn when it is needed.
-    static constexpr std::int32_t kOtherCarsAtMost = 20;
+    // The traffic pool's capacity, which as every pool's limits nothing: the cars between 1000
+    // ahead and 100 behind stay about this many, and should ever more be out at once, more are
+    // made. As many of each template are made at start-up, since which template a new car
+    // takes is drawn when it is needed.
+    static constexpr std::int32_t kOtherCarsMadeAhead = 20;
 
     // The player's car (configured): its position and speed.
     Engine::Ref<Engine::RigidBody> m_Car;

@@ -203,12 +203,10 @@ TEST(WorldStreaming, ALongRoundKeepsRoadUnderTheCarItsPositionBoundedAndItsObjec
     // Streaming makes nothing, nor do the bursts, made at start-up as many as can play at once.
     EXPECT_LE(mostObjects, objectsAtFirstKilometre + 10);
     // The flocks are as many as are out at once: a flock every 3 s or more for 20 s; the cars on
-    // the road, between 1000 ahead and 100 behind however fast the car flies, stay within the
-    // traffic's bound.
+    // the road stay between 1000 ahead and 100 behind however fast the car flies.
     EXPECT_LE(mostAmbient.flocks, 8u);
     EXPECT_GE(mostAmbient.cars, 10u);
-    EXPECT_LE(mostAmbient.cars,
-              static_cast<std::size_t>(Skarden::DynamicObjectSpawnComponent::kOtherCarsAtMost));
+    EXPECT_LE(mostAmbient.cars, 30u);
     // The address sanitizer holds freed memory in its quarantine, so there the process grows
     // with every object freed and lent again, whatever the game does.
     if (!kAddressSanitizer) {

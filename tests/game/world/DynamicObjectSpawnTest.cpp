@@ -147,27 +147,21 @@ TEST_F(SpawnTest, WithTheCarAtRestACarComesEveryThreeToFiveSecondsAndLeavesOneHu
     EXPECT_LE(spawn->OtherCarPool()->Count(), 20) << "cars are reused, not made anew";
 }
 
-TEST_F(SpawnTest, TrafficStopsAtTwentyCarsAndPlacesTheCarsOutLongestAgain) {
-    constexpr auto kMost = static_cast<std::size_t>(DynamicObjectSpawnComponent::kOtherCarsAtMost);
-    // Ten more each time, while none of the cars on the road has left it.
+TEST_F(SpawnTest, TrafficBeyondItsPoolsCapacityStillPlacesEveryCar) {
+    // The pool's capacity limits nothing: with every car on the road, ten more are placed.
+    constexpr auto kCapacity =
+        static_cast<std::size_t>(DynamicObjectSpawnComponent::kOtherCarsMadeAhead);
     spawn->GenerateCloseOtherCar();
-    ASSERT_EQ(spawn->ActiveOtherCar.size(), kMost);
-    std::vector<const Engine::SceneObject*> before;
-    for (const auto& car : spawn->ActiveOtherCar) {
-        before.push_back(car.Get());
-    }
-    EXPECT_EQ(std::set<const Engine::SceneObject*>(before.begin(), before.end()).size(), kMost);
+    ASSERT_EQ(spawn->ActiveOtherCar.size(), kCapacity);
     spawn->GenerateCloseOtherCar();
-    EXPECT_EQ(spawn->OtherCarPool()->Count(), DynamicObjectSpawnComponent::kOtherCarsAtMost);
-    std::vector<const Engine::SceneObject*> after;
+    ASSERT_EQ(spawn->ActiveOtherCar.size(), kCapacity + 10);
+    std::set<const Engine::SceneObject*> cars;
     for (const auto& car : spawn->ActiveOtherCar) {
-        after.push_back(car.Get());
+        cars.insert(car.Get());
         EXPECT_TRUE(car->ActiveSelf());
     }
-    // The ten out longest came round again, in the order they had been placed.
-    std::vector<const Engine::SceneObject*> expected(before.begin() + 10, before.end());
-    expected.insert(expected.end(), before.begin(), before.begin() + 10);
-    EXPECT_EQ(after, expected);
+    EXPECT_EQ(cars.size(), kCapacity + 10) << "no car is on the road twice";
+    EXPECT_EQ(static_cast<std::size_t>(spawn->OtherCarPool()->Count()), kCapacity + 10);
 }
 
 TEST_F(SpawnTest, TheCountdownToTheNextCarRunsFasterWithTheCarsSpeed) {
