@@ -186,6 +186,14 @@ void Animator::OnDisable() {
     }
 }
 
+void Animator::OnDestroy() {
+    // Animators made and destroyed over and over (a car chosen anew) must not keep asking for
+    // more room.
+    if (auto* animators = GetScene().GetSystem<Animators>()) {
+        animators->Forget();
+    }
+}
+
 void Animator::Enter(int state) {
     const int previous = m_State;
     m_State = state;

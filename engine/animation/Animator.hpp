@@ -58,6 +58,7 @@ class Animator final : public Component, public Animated {
     void OnCreate() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnDestroy() override;
 
   private:
     bool Ready();

@@ -18,6 +18,10 @@ void Animators::Expect() {
     }
 }
 
+void Animators::Forget() {
+    m_Expected -= m_Expected > 0 ? 1 : 0;
+}
+
 void Animators::Join(Component& component, Animated& animated) {
     const ObjectId id = component.Id();
     if (std::none_of(m_Members.begin(), m_Members.end(),

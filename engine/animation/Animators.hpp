@@ -28,6 +28,8 @@ class Animators final : public SceneSystem {
 
     // One more member may join: room is made for it now, so that joining in play takes no heap.
     void Expect();
+    // One that was expected is gone for good (its room is kept for the next one).
+    void Forget();
     void Join(Component& component, Animated& animated);
     void Leave(const Component& component);
     void Animate(Scene& scene) override;
