@@ -111,6 +111,13 @@ struct PlayedSession {
             settings->UseStore(*store);
         }
         if (const char* port = std::getenv("SKARDEN_BENCH_SERVER_PORT")) {
+            char* end = nullptr;
+            const long number = std::strtol(port, &end, 10);
+            if (*port < '0' || *port > '9' || *end != '\0' || number < 1 || number > 65535) {
+                error = "SKARDEN_BENCH_SERVER_PORT is '" + std::string(port) +
+                        "'; it must be a port number from 1 to 65535";
+                return false;
+            }
             for (auto* server :
                  session->Scene().FindComponents<QuorvelFramework::Runtime::ServerComponent>()) {
                 server->UseLocalHost = true;
